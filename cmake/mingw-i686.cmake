@@ -1,0 +1,6 @@
+# Cross build for 32-bit Windows with mingw-w64 (posix thread model, so that
+# GoogleTest builds; everything is linked statically).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(ZQ_MINGW_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,0 +1,74 @@
+# Windows build (mingw-w64): the plug-in DLL, the host, the tests run by Wine.
+
+# Compile flags of everything that goes into the DLL: no exceptions or RTTI.
+# The DLL has no C runtime start-up, so mingw's own printf family (which C++
+# code always gets, and which needs that start-up) must not be used in it:
+# the link fails on atexit when it is.
+set(ZQ_DLL_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-stack-protector -U_FORTIFY_SOURCE)
+set(ZQ_DLL_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX)
+
+# Everything but the entry point and title, so that tests can link it too.
+add_library(zq_core_win STATIC ${ZQ_PURE_SOURCES} ${ZQ_WIN_SOURCES} platform/win32/platform_win32.cpp)
+target_include_directories(zq_core_win PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(zq_core_win PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
+target_compile_definitions(zq_core_win PUBLIC ${ZQ_DLL_DEFINITIONS})
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(ZQ_ENTRY_SYMBOL __DllMainCRTStartup@12)
+else()
+    set(ZQ_ENTRY_SYMBOL _DllMainCRTStartup)
+endif()
+
+add_library(zq_mesh SHARED
+    ${ZQ_DLL_ONLY_SOURCES}
+    resources/zq_mesh.rc
+    resources/zq_mesh.def
+)
+set_target_properties(zq_mesh PROPERTIES OUTPUT_NAME ZQ_MESH PREFIX "" SUFFIX ".dll")
+target_compile_options(zq_mesh PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
+target_include_directories(zq_mesh PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+# The export table (ordinals, plain names) comes from the .def file; our own
+# entry point, no C runtime start-up, static libgcc, system DLLs only.
+target_link_options(zq_mesh PRIVATE
+    -nostartfiles -static-libgcc -static-libstdc++
+    -Wl,-e,${ZQ_ENTRY_SYMBOL}
+    -Wl,--enable-stdcall-fixup
+    -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
+    -Wl,--no-insert-timestamp
+)
+target_link_libraries(zq_mesh PRIVATE zq_core_win user32 gdi32 kernel32)
+
+# The pattern set and the sample image are made by native tools of ours,
+# built here as a separate native project.
+include(ExternalProject)
+if(EXISTS ${CMAKE_SOURCE_DIR}/patterns/CMakeLists.txt)
+ExternalProject_Add(native_tools
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/patterns
+    BINARY_DIR ${CMAKE_BINARY_DIR}/native-tools
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+)
+set(ZQ_TOOLS_BIN ${CMAKE_BINARY_DIR}/native-tools)
+add_custom_target(pattern_files ALL
+    COMMAND ${ZQ_TOOLS_BIN}/make-patterns ${CMAKE_BINARY_DIR}/bin/zq_mesh
+    COMMAND ${ZQ_TOOLS_BIN}/make-sample ${CMAKE_BINARY_DIR}/share/sample.png
+    DEPENDS native_tools
+    COMMENT "Writing the pattern set and the sample image"
+    VERBATIM
+)
+endif()
+
+foreach(folder host tests/host)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        add_subdirectory(${folder})
+    endif()
+endforeach()
+
+# GoogleTest from Debian's sources, built for the target.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+add_subdirectory(tests/wine)

@@ -1,0 +1,130 @@
+#include "pattern/dib.h"
+
+#include "pattern/convert.h"
+#include "platform/platform.h"
+
+#include <cstring>
+
+BitmapInfoHeader HeaderOf(const PackedDib* dib)
+{
+    BitmapInfoHeader header;
+    memcpy(&header, dib, sizeof header);
+    return header;
+}
+
+int64_t StrideOf(uint32_t bits_per_pixel, int32_t width)
+{
+    if (width < 0) return -1;
+    // At most 32 × (2^31 − 1) + 31: fits in 64 bits.
+    return ((static_cast<int64_t>(bits_per_pixel) * width + 31) / 32) * 4;
+}
+
+static int IsBitmapDepth(uint32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+int IsReadablePackedDib(const PackedDib* block, size_t size)
+{
+    if (size < kInfoHeaderSize) return 0;
+    BitmapInfoHeader header = HeaderOf(block);
+    if (header.size != kInfoHeaderSize) return 0;
+    if (header.width < 1 || header.height < 1) return 0;
+    if (header.planes != 1 || !IsBitmapDepth(header.bit_count)) return 0;
+    int bit_fields = header.compression == kCompressionBitFields &&
+                     (header.bit_count == 16 || header.bit_count == 32);
+    if (header.compression != kCompressionNone && !bit_fields) return 0;
+
+    // Header + table (at most 4 × (2^32 − 1)) + rows (each product below 2^64).
+    uint64_t table = static_cast<uint64_t>(PaletteSize(header));
+    uint64_t rows = 0;
+    if (__builtin_mul_overflow(static_cast<uint64_t>(StrideOf(header.bit_count, header.width)),
+                               static_cast<uint64_t>(header.height), &rows))
+        return 0;
+    uint64_t needed = 0;
+    if (__builtin_add_overflow(kInfoHeaderSize + table, rows, &needed)) return 0;
+    return needed <= size;
+}
+
+PackedDib* LoadPackedDib(const char* path)
+{
+    FileHandle file = OpenBitmapFile(path);
+    if (file == kNoFile) return nullptr;
+
+    uint8_t file_header[kFileHeaderSize];
+    ReadBitmapFile(file, file_header, kFileHeaderSize);
+    int64_t size = BitmapFileSize(file);
+    int64_t rest = size - static_cast<int64_t>(kFileHeaderSize);
+    PackedDib* dib = nullptr;
+    if (size >= 0 && rest > 0 && rest <= UINT32_MAX)
+        dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(rest)));
+    if (dib) ReadBitmapFile(file, dib, static_cast<uint32_t>(rest));
+    CloseBitmapFile(file);
+
+    if (dib && !IsReadablePackedDib(dib, static_cast<size_t>(rest))) {
+        FreeBlock(dib);
+        dib = nullptr;
+    }
+    return dib;
+}
+
+void GetDibInfo(const PackedDib* dib, int32_t* width, int32_t* height, uint32_t* bits_per_pixel)
+{
+    if (!dib) return;
+    BitmapInfoHeader header = HeaderOf(dib);
+    *width = header.width;
+    *height = header.height;
+    *bits_per_pixel = header.bit_count;
+}
+
+// The range rule shared by ReadBgrRow and WriteBgrRow. On 1 the span to copy
+// is columns x0 … x1 of the picture, starting at element `skip` of the row.
+static int ClipSpan(int32_t width, int32_t height, int32_t row, int32_t& x0, int32_t& x1,
+                    int64_t& skip)
+{
+    if (row < 0 || row > height - 1) return 0;
+    skip = 0;
+    if (x0 < 0) {
+        skip = -static_cast<int64_t>(x0);
+        x0 = 0;
+    }
+    if (x0 > width - 1 || x1 < 0) return 0;
+    if (x1 > width - 1) x1 = width - 1;
+    return x1 >= x0;
+}
+
+static size_t RowOffset(int32_t height, int64_t stride, int32_t row, int32_t x0)
+{
+    return kInfoHeaderSize + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(stride) +
+           3 * static_cast<size_t>(x0);
+}
+
+int ReadBgrRow(const PackedDib* dib, int32_t row, int32_t x0, int32_t x1, uint8_t* row_out)
+{
+    BitmapInfoHeader header = HeaderOf(dib);
+    if (header.bit_count != 24) return 0;
+    int64_t skip = 0;
+    if (!ClipSpan(header.width, header.height, row, x0, x1, skip)) return 0;
+    int64_t stride = StrideOf(24, header.width);
+    memcpy(row_out + 3 * skip, dib + RowOffset(header.height, stride, row, x0),
+           3 * static_cast<size_t>(x1 - x0 + 1));
+    return 1;
+}
+
+int WriteBgrRow(PackedDib* dib, int32_t width, int32_t height, int64_t stride, int32_t row,
+                int32_t x0, int32_t x1, const uint8_t* row_in)
+{
+    int64_t skip = 0;
+    if (!ClipSpan(width, height, row, x0, x1, skip)) return 0;
+    memcpy(dib + RowOffset(height, stride, row, x0), row_in + 3 * skip,
+           3 * static_cast<size_t>(x1 - x0 + 1));
+    return 1;
+}
+
+int ReadRawRow(const PackedDib* dib, uint32_t pixel_offset, uint32_t bits_per_pixel, int32_t width,
+               int32_t height, int32_t row, uint8_t* row_out)
+{
+    size_t stride = static_cast<size_t>(StrideOf(bits_per_pixel, width));
+    memcpy(row_out, dib + pixel_offset + static_cast<size_t>(height - 1 - row) * stride, stride);
+    return 1;
+}

@@ -1,0 +1,62 @@
+// Bitmap files held in one memory block (a packed DIB: the 40-byte info
+// header, the colour table, then the pixel rows bottom-up), and row access.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using PackedDib = uint8_t;
+
+struct BitmapInfoHeader {
+    uint32_t size;
+    int32_t width;
+    int32_t height;
+    uint16_t planes;
+    uint16_t bit_count;
+    uint32_t compression;
+    uint32_t size_image;
+    int32_t x_pels_per_meter;
+    int32_t y_pels_per_meter;
+    uint32_t colors_used;
+    uint32_t colors_important;
+};
+static_assert(sizeof(BitmapInfoHeader) == 40, "BITMAPINFOHEADER is 40 bytes");
+static_assert(offsetof(BitmapInfoHeader, bit_count) == 14, "bit count at 14");
+static_assert(offsetof(BitmapInfoHeader, colors_used) == 32, "colours used at 32");
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kCompressionNone = 0;       // BI_RGB
+constexpr uint32_t kCompressionBitFields = 3;  // BI_BITFIELDS
+
+BitmapInfoHeader HeaderOf(const PackedDib* dib);
+
+// Bytes of one stored row: bits per pixel × width rounded up to 4 bytes.
+// -1 for a width below 0.
+int64_t StrideOf(uint32_t bits_per_pixel, int32_t width);
+
+// Loads a bitmap file, less its 14-byte file header, into a new block. Nothing
+// (null) when the file cannot be read, or when it is not a bitmap whose rows
+// can be read safely: the 40-byte header, width and height of at least 1, one
+// plane, 1, 4, 8, 16, 24 or 32 bits, no compression (bit fields allowed at 16
+// and 32 bits), and the header, colour table and rows all inside the file.
+PackedDib* LoadPackedDib(const char* path);
+// 1 when block (of size bytes) is a packed DIB as LoadPackedDib accepts it.
+int IsReadablePackedDib(const PackedDib* block, size_t size);
+
+// Width, height and bits per pixel from the header; nothing written without dib.
+void GetDibInfo(const PackedDib* dib, int32_t* width, int32_t* height, uint32_t* bits_per_pixel);
+
+// Copies the span x0 … x1 of picture row `row` (0 is the top row) of a 24-bit
+// dib to `row_out`, whose element 0 is column x0. Columns left of 0 are passed
+// over, the span is cut at the right edge. 1 when something was copied.
+int ReadBgrRow(const PackedDib* dib, int32_t row, int32_t x0, int32_t x1, uint8_t* row_out);
+// The same range rule, copying from `row_in` into a 24-bit dib whose geometry
+// the caller gives.
+int WriteBgrRow(PackedDib* dib, int32_t width, int32_t height, int64_t stride, int32_t row,
+                int32_t x0, int32_t x1, const uint8_t* row_in);
+// Copies stored row `row` (0 the top row) of a dib of any depth, whose rows
+// begin pixel_offset bytes into the block. No range check: 0 <= row < height,
+// and row_out holds a stored row.
+int ReadRawRow(const PackedDib* dib, uint32_t pixel_offset, uint32_t bits_per_pixel, int32_t width,
+               int32_t height, int32_t row, uint8_t* row_out);

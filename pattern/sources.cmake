@@ -1,0 +1,4 @@
+list(APPEND ZQ_PURE_SOURCES
+    pattern/dib.cpp
+    pattern/convert.cpp
+)

@@ -1,0 +1,12 @@
+// Windows side of the module start-up.
+#pragma once
+
+#include "plugin/module.h"
+
+#include <windows.h>
+
+// The folder of the module file, cut after its last backslash, or an empty
+// text when the name is too long for the destination.
+void ComputeModuleDir(HINSTANCE instance, char (&destination)[kPathSize]);
+
+extern "C" BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOID reserved);

@@ -1,0 +1,18 @@
+// Module-wide state set when the module is attached, and the path rule.
+#pragma once
+
+#include <cstddef>
+
+// Paths are built in buffers of this size: at most 255 characters and the NUL.
+constexpr size_t kPathSize = 256;
+
+// Handle of this module (its resources live there); null in the native build.
+extern void* module_instance;
+// Folder of the module file with its trailing backslash; empty when unknown.
+extern char module_dir[kPathSize];
+
+// Joins the texts into path. 0 when the joined text would not fit 255
+// characters; path then holds an empty text and nothing was read past the
+// terminator of any part or past kPathSize bytes of it.
+int BuildPath(char (&path)[kPathSize], const char* first, const char* second,
+              const char* third = "");

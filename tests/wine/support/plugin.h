@@ -1,0 +1,50 @@
+// Helpers for the Windows tests: the plug-in loaded as a host loads it, a
+// window that records what the plug-in sends it, scratch folders.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FilterImageInfo {
+    int32_t width;
+    int32_t height;
+};
+typedef int(__cdecl* RowProc)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
+                              int32_t extra);
+typedef int(__cdecl* FilterGetTitleProc)(void* first, char* title, int32_t* third, int32_t* fourth);
+typedef int(__cdecl* FilterProcProc)(HWND window, const FilterImageInfo* image, RowProc* write_cell,
+                                     RowProc* read_cell, const char* settings_dir);
+typedef int(__cdecl* FilterOptionProc)(HWND parent, const char* settings_dir);
+
+// ZQ_MESH.dll from the folder of the test program.
+struct LoadedPlugin {
+    HMODULE module;
+    FilterGetTitleProc get_title;
+    FilterProcProc run;
+    FilterOptionProc options;
+};
+// Loads the plug-in; the test fails when it or its two filter exports are missing.
+LoadedPlugin LoadPlugin();
+// Folder of the test program, with its trailing backslash.
+std::string ProgramDir();
+
+// A fresh empty folder under the temporary folder, ending in a backslash.
+std::string MakeScratchDir(const std::string& name);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void RemoveTree(const std::string& dir);
+
+// A settings file: colour and pattern name, everything else zero.
+void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
+                   const std::string& pattern_name);
+
+// A top-level window of our own that records the WM_USER messages it gets.
+struct RecordedMessage {
+    WPARAM wparam;
+    LPARAM lparam;
+};
+HWND CreateRecordingWindow();
+std::vector<RecordedMessage>& RecordedMessages();

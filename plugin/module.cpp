@@ -4,6 +4,7 @@
 
 void* module_instance = nullptr;
 char module_dir[kPathSize] = {};
+char remembered_settings_dir[kPathSize] = {};
 
 static int AppendPart(char (&path)[kPathSize], size_t& used, const char* part)
 {

@@ -11,6 +11,10 @@ extern void* module_instance;
 // Folder of the module file with its trailing backslash; empty when unknown.
 extern char module_dir[kPathSize];
 
+// Copy of the settings folder the host gave the options dialog last; the
+// colour picker keeps its custom colours there.
+extern char remembered_settings_dir[kPathSize];
+
 // Joins the texts into path. 0 when the joined text would not fit 255
 // characters; path then holds an empty text and nothing was read past the
 // terminator of any part or past kPathSize bytes of it.

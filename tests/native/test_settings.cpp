@@ -1,0 +1,167 @@
+// The settings file: the record's 272-byte memory image, short and long files,
+// the defaults, and saves that fail without losing the old file.
+#include "platform/posix/posix_testing.h"
+#include "plugin/settings.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+static Bytes RecordBytes()
+{
+    Bytes bytes(sizeof mesh_settings);
+    memcpy(bytes.data(), &mesh_settings, bytes.size());
+    return bytes;
+}
+
+static Bytes NumberedBytes(size_t count)
+{
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+static std::vector<std::string> FolderEntries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* folder = opendir(dir.c_str());
+    while (dirent* entry = folder ? readdir(folder) : nullptr)
+        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) names.push_back(entry->d_name);
+    if (folder) closedir(folder);
+    return names;
+}
+
+TEST(SettingsFile, MissingFileGivesDefaultsAndCreatesNothing)
+{
+    std::string dir = MakeScratchDir("settings");
+    memset(&mesh_settings, 0x5A, sizeof mesh_settings);
+    EXPECT_EQ(1, LoadSettings(dir.c_str()));
+    EXPECT_EQ(0, mesh_settings.red);
+    EXPECT_EQ(0, mesh_settings.green);
+    EXPECT_EQ(0, mesh_settings.blue);
+    EXPECT_EQ(0u, mesh_settings.reserved);
+    EXPECT_STREQ("mesh1.bmp", mesh_settings.pattern_name);
+    Bytes expected(sizeof mesh_settings, 0);
+    memcpy(expected.data() + 16, "mesh1.bmp", 10);
+    EXPECT_EQ(expected, RecordBytes());
+    EXPECT_TRUE(FolderEntries(dir).empty());
+}
+
+TEST(SettingsFile, FullRecordPassesThroughLoadAndSaveByteForByte)
+{
+    std::string dir = MakeScratchDir("settings");
+    Bytes file = NumberedBytes(272);
+    file[16] = 'a';
+    file[17] = '\0';  // the bytes after the name's NUL are carried too
+    WriteFileBytes(dir + "zq_mesh.dat", file);
+
+    EXPECT_EQ(1, LoadSettings(dir.c_str()));
+    EXPECT_EQ(file, RecordBytes());
+    EXPECT_STREQ("a", mesh_settings.pattern_name);
+    EXPECT_EQ(1, SaveSettings(dir.c_str()));
+    EXPECT_EQ(file, ReadFileBytes(dir + "zq_mesh.dat"));
+}
+
+TEST(SettingsFile, ShortFileReplacesOnlyTheBytesItHolds)
+{
+    std::string dir = MakeScratchDir("settings");
+    Bytes full = NumberedBytes(272);
+    WriteFileBytes(dir + "zq_mesh.dat", full);
+    LoadSettings(dir.c_str());
+
+    Bytes eight = {1, 0, 0, 0, 2, 0, 0, 0};
+    WriteFileBytes(dir + "zq_mesh.dat", eight);
+    LoadSettings(dir.c_str());
+    EXPECT_EQ(1, mesh_settings.red);
+    EXPECT_EQ(2, mesh_settings.green);
+    Bytes expected = full;
+    memcpy(expected.data(), eight.data(), eight.size());
+    EXPECT_EQ(expected, RecordBytes());
+
+    // Right after the module was loaded the record is zero: the name is empty.
+    memset(&mesh_settings, 0, sizeof mesh_settings);
+    LoadSettings(dir.c_str());
+    EXPECT_EQ(0, mesh_settings.blue);
+    EXPECT_STREQ("", mesh_settings.pattern_name);
+}
+
+TEST(SettingsFile, LongFileGivesItsFirst272BytesAndSaveWrites272)
+{
+    std::string dir = MakeScratchDir("settings");
+    Bytes file = NumberedBytes(300);
+    WriteFileBytes(dir + "zq_mesh.dat", file);
+    LoadSettings(dir.c_str());
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 272), RecordBytes());
+    EXPECT_EQ(1, SaveSettings(dir.c_str()));
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 272), ReadFileBytes(dir + "zq_mesh.dat"));
+}
+
+TEST(SettingsFile, ComponentsOutsideTheByteRangeAreKeptAsTheyAre)
+{
+    std::string dir = MakeScratchDir("settings");
+    WriteSettings(dir, 300, -1, 70000, "x.bmp");
+    LoadSettings(dir.c_str());
+    EXPECT_EQ(300, mesh_settings.red);
+    EXPECT_EQ(-1, mesh_settings.green);
+    EXPECT_EQ(70000, mesh_settings.blue);
+}
+
+// Each save that cannot complete reports 0 and leaves the old file whole, and
+// no half-written file stays behind.
+TEST(SettingsFile, FailedSavesLeaveTheOldFileAsItWas)
+{
+    std::string dir = MakeScratchDir("settings");
+    Bytes old_file = NumberedBytes(272);
+    WriteFileBytes(dir + "zq_mesh.dat", old_file);
+    LoadSettings(dir.c_str());
+    mesh_settings.red = 99;
+
+    // A write that fails part-way (a full disk).
+    for (int64_t limit : {0, 1, 100, 271}) {
+        PosixSetRecordWriteLimit(limit);
+        EXPECT_EQ(0, SaveSettings(dir.c_str())) << "limit " << limit;
+        PosixSetRecordWriteLimit(-1);
+        EXPECT_EQ(old_file, ReadFileBytes(dir + "zq_mesh.dat")) << "limit " << limit;
+        EXPECT_EQ(std::vector<std::string>{"zq_mesh.dat"}, FolderEntries(dir));
+    }
+
+    // A read-only file.
+    ASSERT_EQ(0, chmod((dir + "zq_mesh.dat").c_str(), 0444));
+    EXPECT_EQ(0, SaveSettings(dir.c_str()));
+    EXPECT_EQ(old_file, ReadFileBytes(dir + "zq_mesh.dat"));
+    ASSERT_EQ(0, chmod((dir + "zq_mesh.dat").c_str(), 0644));
+
+    // A folder that is not there.
+    EXPECT_EQ(0, SaveSettings((dir + "gone/").c_str()));
+    EXPECT_FALSE(FileExists(dir + "gone"));
+
+    // And the next load reads the old content.
+    LoadSettings(dir.c_str());
+    EXPECT_EQ(old_file, RecordBytes());
+}
+
+// A settings folder of up to 244 characters fits "zq_mesh.dat" into 255; a
+// longer one is refused: no file is opened or written.
+TEST(SettingsFile, SettingsFolderLengthLimit)
+{
+    std::string base = MakeScratchDir("settings");
+    for (size_t length : {243u, 244u, 245u, 300u}) {
+        ASSERT_LT(base.size() + 1, length);
+        std::string dir = base + std::string(length - base.size() - 1, 'd') + "/";
+        ASSERT_EQ(length, dir.size());
+        ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+        WriteSettings(dir, 10, 20, 30, "fits.bmp");
+        Bytes before = ReadFileBytes(dir + "zq_mesh.dat");
+
+        LoadSettings(dir.c_str());
+        bool fits = length <= 244;
+        EXPECT_EQ(fits ? 10 : 0, mesh_settings.red) << length;
+        EXPECT_STREQ(fits ? "fits.bmp" : "mesh1.bmp", mesh_settings.pattern_name) << length;
+        mesh_settings.red = 77;
+        EXPECT_EQ(fits ? 1 : 0, SaveSettings(dir.c_str())) << length;
+        if (!fits) EXPECT_EQ(before, ReadFileBytes(dir + "zq_mesh.dat")) << length;
+    }
+}

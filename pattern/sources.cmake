@@ -1,4 +1,5 @@
 list(APPEND ZQ_PURE_SOURCES
     pattern/dib.cpp
     pattern/convert.cpp
+    pattern/library.cpp
 )

@@ -19,24 +19,25 @@ else()
     set(ZQ_ENTRY_SYMBOL _DllMainCRTStartup)
 endif()
 
-add_library(zq_mesh SHARED
-    ${ZQ_DLL_ONLY_SOURCES}
-    resources/zq_mesh.rc
-    resources/zq_mesh.def
-)
-set_target_properties(zq_mesh PROPERTIES OUTPUT_NAME ZQ_MESH PREFIX "" SUFFIX ".dll")
-target_compile_options(zq_mesh PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
-target_include_directories(zq_mesh PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
-# The export table (ordinals, plain names) comes from the .def file; our own
-# entry point, no C runtime start-up, static libgcc, system DLLs only.
-target_link_options(zq_mesh PRIVATE
-    -nostartfiles -static-libgcc -static-libstdc++
-    -Wl,-e,${ZQ_ENTRY_SYMBOL}
-    -Wl,--enable-stdcall-fixup
-    -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
-    -Wl,--no-insert-timestamp
-)
-target_link_libraries(zq_mesh PRIVATE zq_core_win user32 gdi32 kernel32)
+# A plug-in DLL: the export table (ordinals, plain names) comes from the .def
+# file; our own entry point, no C runtime start-up, static libgcc, system DLLs
+# only. The tests build a second one from another resource script.
+function(zq_add_plugin_dll target output_name resource_script)
+    add_library(${target} SHARED ${ZQ_DLL_ONLY_SOURCES} ${resource_script} ${CMAKE_SOURCE_DIR}/resources/zq_mesh.def)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} PREFIX "" SUFFIX ".dll")
+    target_compile_options(${target} PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+    target_link_options(${target} PRIVATE
+        -nostartfiles -static-libgcc -static-libstdc++
+        -Wl,-e,${ZQ_ENTRY_SYMBOL}
+        -Wl,--enable-stdcall-fixup
+        -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
+        -Wl,--no-insert-timestamp
+    )
+    target_link_libraries(${target} PRIVATE zq_core_win user32 gdi32 kernel32)
+endfunction()
+
+zq_add_plugin_dll(zq_mesh ZQ_MESH ${CMAKE_SOURCE_DIR}/resources/zq_mesh.rc)
 
 # The pattern set and the sample image are made by native tools of ours,
 # built here as a separate native project.

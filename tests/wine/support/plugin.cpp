@@ -13,11 +13,13 @@ std::string ProgramDir()
     return path.substr(0, path.find_last_of('\\') + 1);
 }
 
-LoadedPlugin LoadPlugin()
+LoadedPlugin LoadPlugin() { return LoadPluginFrom(ProgramDir() + "ZQ_MESH.dll"); }
+
+LoadedPlugin LoadPluginFrom(const std::string& path)
 {
     LoadedPlugin plugin = {};
-    plugin.module = LoadLibraryA((ProgramDir() + "ZQ_MESH.dll").c_str());
-    EXPECT_NE(nullptr, plugin.module) << "ZQ_MESH.dll beside the test program";
+    plugin.module = LoadLibraryA(path.c_str());
+    EXPECT_NE(nullptr, plugin.module) << path;
     if (!plugin.module) return plugin;
     plugin.get_title = reinterpret_cast<FilterGetTitleProc>(
         reinterpret_cast<void*>(GetProcAddress(plugin.module, "FilterGetTitle")));
@@ -64,6 +66,15 @@ std::string MakeScratchDir(const std::string& name)
     std::string dir = std::string(temp) + "zq_" + pid + "_" + test_name + "." + name + "\\";
     RemoveTree(dir);
     EXPECT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    return dir;
+}
+
+std::string InstallPluginCopy(const std::string& name, const char* file_name)
+{
+    std::string dir = MakeScratchDir(name);
+    EXPECT_TRUE(CopyFileA((ProgramDir() + file_name).c_str(), (dir + file_name).c_str(), FALSE))
+        << file_name;
+    EXPECT_TRUE(CreateDirectoryA((dir + "zq_mesh").c_str(), nullptr));
     return dir;
 }
 

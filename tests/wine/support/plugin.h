@@ -28,6 +28,11 @@ struct LoadedPlugin {
 };
 // Loads the plug-in; the test fails when it or its two filter exports are missing.
 LoadedPlugin LoadPlugin();
+LoadedPlugin LoadPluginFrom(const std::string& path);
+// A module folder of the test's own: a copy of the plug-in DLL (file_name, from
+// the folder of the test program) and an empty zq_mesh\ beside it. Gives the
+// folder, with its trailing backslash.
+std::string InstallPluginCopy(const std::string& name, const char* file_name = "ZQ_MESH.dll");
 // Folder of the test program, with its trailing backslash.
 std::string ProgramDir();
 

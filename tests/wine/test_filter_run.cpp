@@ -1,0 +1,174 @@
+// FilterProc driven as a host drives it: the DLL loaded from a folder of its
+// own, a real window for the progress messages, patterns ImageMagick wrote.
+#include "support/plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct HostImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // rows top to bottom, blue first
+    int reads = 0;
+    int writes = 0;
+};
+HostImage* image = nullptr;
+
+int ReadRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+{
+    ++image->reads;
+    memcpy(buffer, &image->pixels[3 * static_cast<size_t>(image->width) * row], 3 * static_cast<size_t>(image->width));
+    return 0;
+}
+
+int WriteRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+{
+    ++image->writes;
+    memcpy(&image->pixels[3 * static_cast<size_t>(image->width) * row], buffer, 3 * static_cast<size_t>(image->width));
+    return 0;
+}
+
+void FillImage(HostImage& host, int32_t width, int32_t height)
+{
+    host.width = width;
+    host.height = height;
+    host.pixels.resize(3 * static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < host.pixels.size(); ++i) host.pixels[i] = static_cast<uint8_t>(7 + i % 241);
+}
+
+// A pattern ImageMagick wrote, with its size from the file.
+struct ImageMagickPattern {
+    std::vector<uint8_t> bmp;
+    std::vector<uint8_t> rgb;  // ImageMagick's decoding, rows top to bottom
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+ImageMagickPattern LoadImageMagickPattern(const std::string& name)
+{
+    ImageMagickPattern pattern;
+    pattern.bmp = ReadFileBytes(ProgramDir() + "testdata\\" + name + ".bmp");
+    pattern.rgb = ReadFileBytes(ProgramDir() + "testdata\\" + name + ".rgb");
+    EXPECT_GT(pattern.bmp.size(), 54u) << name;
+    if (pattern.bmp.size() > 54) {
+        memcpy(&pattern.width, &pattern.bmp[18], 4);
+        memcpy(&pattern.height, &pattern.bmp[22], 4);
+    }
+    EXPECT_EQ(3u * pattern.width * pattern.height, pattern.rgb.size()) << name;
+    return pattern;
+}
+
+// The host image as it must come back: ink wherever ImageMagick decodes the
+// tiled pattern pixel with a blue of 0.
+std::vector<uint8_t> Expected(const HostImage& before, const ImageMagickPattern& pattern, const uint8_t fill[3])
+{
+    std::vector<uint8_t> out = before.pixels;
+    for (int32_t y = 0; y < before.height; ++y)
+        for (int32_t x = 0; x < before.width; ++x) {
+            size_t p = 3 * (static_cast<size_t>(y % pattern.height) * pattern.width + x % pattern.width);
+            if (pattern.rgb[p + 2] == 0) memcpy(&out[3 * (static_cast<size_t>(y) * before.width + x)], fill, 3);
+        }
+    return out;
+}
+
+int CursorDisplayCount()
+{
+    int count = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    return count;
+}
+
+struct FilterRun : ::testing::Test {
+    std::string module_folder;
+    std::string settings;
+    LoadedPlugin plugin = {};
+    HWND window = nullptr;
+
+    void SetUp() override
+    {
+        module_folder = InstallPluginCopy("module");
+        settings = MakeScratchDir("settings");
+        plugin = LoadPluginFrom(module_folder + "ZQ_MESH.dll");
+        window = CreateRecordingWindow();
+        ASSERT_NE(nullptr, window);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(window);
+        if (plugin.module) FreeLibrary(plugin.module);
+    }
+
+    int Run(HostImage& host)
+    {
+        image = &host;
+        FilterImageInfo info = {host.width, host.height};
+        RowProc read_cell = ReadRow;
+        RowProc write_cell = WriteRow;
+        int result = plugin.run(window, &info, &write_cell, &read_cell, settings.c_str());
+        image = nullptr;
+        return result;
+    }
+};
+
+}  // namespace
+
+// Every depth, through the plug-in's own loading and conversion, against
+// ImageMagick's decoding of the same file.
+TEST_F(FilterRun, ImageMagickBitmapsAtEveryDepth)
+{
+    ASSERT_NE(nullptr, plugin.run);
+    for (const char* name : {"im1", "im4", "im8", "im24"}) {
+        ImageMagickPattern pattern = LoadImageMagickPattern(name);
+        ASSERT_FALSE(pattern.rgb.empty());
+        WriteFileBytes(module_folder + "zq_mesh\\" + name + ".bmp", pattern.bmp);
+        WriteSettings(settings, 200, 100, 50, std::string(name) + ".bmp");
+        HostImage host;
+        FillImage(host, 2 * pattern.width + 3, 2 * pattern.height + 1);
+        HostImage before = host;
+        int cursor_count = CursorDisplayCount();
+        HCURSOR cursor = GetCursor();
+
+        EXPECT_EQ(1, Run(host)) << name;
+        const uint8_t fill[3] = {50, 100, 200};
+        EXPECT_EQ(Expected(before, pattern, fill), host.pixels) << name;
+        EXPECT_NE(before.pixels, host.pixels) << name << " has ink";
+        EXPECT_EQ(cursor_count, CursorDisplayCount()) << name;
+        EXPECT_EQ(cursor, GetCursor()) << name;
+    }
+}
+
+TEST_F(FilterRun, ProgressReachesTheHostWindowBeforeTheRows)
+{
+    ASSERT_NE(nullptr, plugin.run);
+    ImageMagickPattern pattern = LoadImageMagickPattern("im24");
+    WriteFileBytes(module_folder + "zq_mesh\\p.bmp", pattern.bmp);
+    WriteSettings(settings, 0, 0, 0, "p.bmp");
+    HostImage host;
+    FillImage(host, 9, 12);
+    EXPECT_EQ(1, Run(host));
+    EXPECT_EQ(12, host.reads);
+    EXPECT_EQ(12, host.writes);
+    const std::vector<RecordedMessage>& messages = RecordedMessages();
+    ASSERT_EQ(4u, messages.size());
+    const RecordedMessage expected[] = {{3, 0}, {3, 41}, {3, 83}, {0, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(expected[i].wparam, messages[i].wparam) << i;
+        EXPECT_EQ(expected[i].lparam, messages[i].lparam) << i;
+    }
+}
+
+TEST_F(FilterRun, MissingPatternSendsNothing)
+{
+    ASSERT_NE(nullptr, plugin.run);
+    WriteSettings(settings, 0, 0, 0, "absent.bmp");
+    HostImage host;
+    FillImage(host, 4, 4);
+    HostImage before = host;
+    EXPECT_EQ(0, Run(host));
+    EXPECT_EQ(0, host.reads + host.writes);
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_EQ(before.pixels, host.pixels);
+}

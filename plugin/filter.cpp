@@ -3,23 +3,11 @@
 #include "pattern/convert.h"
 #include "pattern/dib.h"
 #include "platform/platform.h"
+#include "plugin/ink_rows.h"
 #include "plugin/module.h"
 #include "plugin/settings.h"
 
 #include <cstring>
-
-// Every pixel of the image row whose pattern pixel has a blue byte of 0 takes
-// the fill colour. The pattern column follows x without a division per pixel.
-static void InkRow(uint8_t* image_row, int32_t width, const uint8_t* pattern_row,
-                   int32_t pattern_width, const uint8_t fill[3])
-{
-    int32_t column = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        if (pattern_row[3 * static_cast<size_t>(column)] == 0)
-            memcpy(image_row + 3 * static_cast<size_t>(x), fill, 3);
-        if (++column == pattern_width) column = 0;
-    }
-}
 
 extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* write_row_cell,
                           RowProc* read_row_cell, const char* settings_dir)
@@ -48,13 +36,15 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
 
     int32_t width = image->width;
     int32_t height = image->height;
-    // The image row (3 × width bytes) and one pattern row (3 × pattern width)
-    // in one block; a negative width has no row to hold.
-    uint64_t buffer_size = 3 * (static_cast<uint64_t>(width < 0 ? 0 : width) +
-                                static_cast<uint64_t>(pattern_width));
+    // One block: the image row (3 × width bytes) and one pattern row (3 ×
+    // pattern width), which the host sees, then the prepared ink. A negative
+    // width has no row to hold.
+    uint64_t rows_size = 3 * (static_cast<uint64_t>(width < 0 ? 0 : width) +
+                              static_cast<uint64_t>(pattern_width));
+    uint64_t ink_size = 0;
     uint8_t* row = nullptr;
-    if (width >= 0 && buffer_size <= SIZE_MAX)
-        row = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(buffer_size)));
+    if (width >= 0 && InkRowsStorage(width, pattern_height, &ink_size) && rows_size <= SIZE_MAX - ink_size)
+        row = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(rows_size + ink_size)));
     if (!row) {
         FreeBlock(pattern);
         return 0;
@@ -64,13 +54,16 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
     const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue),
                              static_cast<uint8_t>(mesh_settings.green),
                              static_cast<uint8_t>(mesh_settings.red)};
+    InkRows ink;
+    PrepareInkRows(ink, row + rows_size, width, pattern, fill, pattern_row);
     for (int32_t i = 0; i < height; ++i) {
         if (i % 5 == 0)
             SendHostMessage(window, kProgressMessage, kProgressRunning,
                             static_cast<intptr_t>(static_cast<int64_t>(i) * 100 / height));
-        ReadBgrRow(pattern, i % pattern_height, 0, pattern_width - 1, pattern_row);
+        int32_t pattern_row_index = i % pattern_height;
+        ReadBgrRow(pattern, pattern_row_index, 0, pattern_width - 1, pattern_row);
         (*read_row_cell)(i, 0, width - 1, row, -1);
-        InkRow(row, width, pattern_row, pattern_width, fill);
+        ApplyInk(row, ink, InkMaskOfRow(ink, pattern_row_index, pattern_row, pattern_width));
         (*write_row_cell)(i, 0, width - 1, row, -1);
     }
     SendHostMessage(window, kProgressMessage, kProgressDone, 0);

@@ -3,6 +3,7 @@ list(APPEND ZQ_PURE_SOURCES
     plugin/module.cpp
     plugin/settings.cpp
     plugin/filter.cpp
+    plugin/ink_rows.cpp
 )
 # Windows only, in the DLL itself (not in the test library): entry point and title.
 list(APPEND ZQ_DLL_ONLY_SOURCES

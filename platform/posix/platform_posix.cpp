@@ -23,13 +23,35 @@ static std::string NativePath(const char* path)
     return native;
 }
 
+// Each block carries its size in front, so the bytes held can be counted.
+constexpr size_t kBlockHeader = 16;
+static size_t block_bytes_held = 0;
+static size_t block_bytes_peak = 0;
+
+size_t PosixBlockBytesHeld() { return block_bytes_held; }
+size_t PosixBlockBytesPeak() { return block_bytes_peak; }
+void PosixResetBlockBytesPeak() { block_bytes_peak = block_bytes_held; }
+
 void* AllocBlock(size_t bytes)
 {
-    if (bytes == 0) return nullptr;
-    return calloc(1, bytes);
+    if (bytes == 0 || bytes > SIZE_MAX - kBlockHeader) return nullptr;
+    auto* start = static_cast<uint8_t*>(calloc(1, bytes + kBlockHeader));
+    if (!start) return nullptr;
+    memcpy(start, &bytes, sizeof bytes);
+    block_bytes_held += bytes;
+    block_bytes_peak = std::max(block_bytes_peak, block_bytes_held);
+    return start + kBlockHeader;
 }
 
-void FreeBlock(void* block) { free(block); }
+void FreeBlock(void* block)
+{
+    if (!block) return;
+    auto* start = static_cast<uint8_t*>(block) - kBlockHeader;
+    size_t bytes;
+    memcpy(&bytes, start, sizeof bytes);
+    block_bytes_held -= bytes;
+    free(start);
+}
 
 static FileHandle OpenForReading(const char* path)
 {

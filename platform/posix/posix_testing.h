@@ -1,6 +1,7 @@
 // What the native tests see of the posix platform services.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The host window of the native build: FilterProc's window argument points at
@@ -16,3 +17,8 @@ int PosixWaitCursorDepth();
 // Makes writes of record files fail once this many bytes have been written in
 // total; -1 (the default) lets every write through.
 void PosixSetRecordWriteLimit(int64_t bytes);
+
+// Bytes in memory blocks now, and the most held at once since the last reset.
+size_t PosixBlockBytesHeld();
+size_t PosixBlockBytesPeak();
+void PosixResetBlockBytesPeak();

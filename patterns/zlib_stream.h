@@ -8,4 +8,5 @@
 #include <cstdint>
 
 uint32_t Adler32(const uint8_t* data, size_t size);
+// data must be shorter than 2 GiB (positions are 32-bit).
 ByteVector ZlibCompress(const ByteVector& data);

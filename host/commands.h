@@ -1,0 +1,9 @@
+// The four commands; each returns the program's exit status.
+#pragma once
+
+#include "host/command_line.h"
+
+int RunTitle(const HostCommandLine& line);
+int RunApply(const HostCommandLine& line);
+int RunConfig(const HostCommandLine& line);
+int RunOptions(const HostCommandLine& line);

@@ -1,0 +1,21 @@
+// Where the plug-in and the settings are: defaults, and given paths made
+// absolute in the form the plug-in expects.
+#pragma once
+
+#include "plugin/module.h"
+
+// Folder of zqhost.exe with its trailing backslash.
+int HostProgramDir(char (&dir)[kPathSize]);
+
+// The plug-in file: the given path made absolute, or ZQ_MESH.dll beside
+// zqhost.exe. 0 with a message when the path does not fit.
+int ResolvePluginPath(const char* given, char (&path)[kPathSize]);
+
+// The settings folder, absolute and ending in a backslash: the given one, or
+// %APPDATA%\zq_mesh\. The folder is created when missing if create is 1; the
+// default folder is always created. 0 with a message when it cannot be had.
+int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize]);
+
+// The settings folder at most this long, so that it and "zq_mesh.dat" fit the
+// plug-in's 255-character paths.
+constexpr size_t kSettingsDirMaxLength = kPathSize - 1 - (sizeof "zq_mesh.dat" - 1);

@@ -1,0 +1,19 @@
+// The window that receives the plug-in's progress messages, and the console
+// progress bar it draws on stderr.
+#pragma once
+
+#include <windows.h>
+
+// Progress messages from the plug-in: WM_USER with wParam 3 and the
+// percentage in lParam while it runs, wParam 0 when it has finished.
+constexpr UINT kProgressMessage = WM_USER;
+constexpr WPARAM kProgressRunning = 3;
+constexpr WPARAM kProgressDone = 0;
+
+// A message-only window (it needs no display) that draws the bar; null with a
+// message when it cannot be created.
+HWND CreateProgressWindow();
+void DestroyProgressWindow(HWND window);
+
+// 1 once the end message has arrived.
+int ProgressFinished();

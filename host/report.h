@@ -1,0 +1,16 @@
+// One-line messages on stderr, each prefixed with the program's name.
+#pragma once
+
+#if defined(__GNUC__)
+#define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(gnu_printf, a, b)))
+#else
+#define ZQ_PRINTF_FORMAT(a, b)
+#endif
+
+// Prints "zqhost: " and the formatted sentence, then a line break.
+void ReportError(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
+
+// A short text for a Windows error code or HRESULT ("file not found",
+// "access denied"), from the system's message table; "error 0x...." when the
+// system has none. Valid until the next call.
+const char* DescribeSystemError(unsigned long code);

@@ -1,5 +1,6 @@
 #include "options/options_dialog.h"
 
+#include "colorsel/picker.h"
 #include "options/preview.h"
 #include "pattern/library.h"
 #include "plugin/module.h"
@@ -38,6 +39,14 @@ static void OnInitDialog(HWND dialog)
 // whether or not a colour was chosen.
 static void OnColorButton(HWND dialog)
 {
+    int32_t red = mesh_settings.red;
+    int32_t green = mesh_settings.green;
+    int32_t blue = mesh_settings.blue;
+    if (PickColor(dialog, &red, &green, &blue)) {
+        mesh_settings.red = red;
+        mesh_settings.green = green;
+        mesh_settings.blue = blue;
+    }
     RefreshControl(GetDlgItem(dialog, IDC_OPTIONS_SWATCH));
     RefreshControl(GetDlgItem(dialog, IDC_OPTIONS_PREVIEW));
 }

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+// Gap before the fill and before the masks: rows of 3 × width bytes are often
+// a multiple of 4096 bytes apart, and the processor then takes a load from one
+// for a store to the other (4K aliasing), which costs more than the pass itself.
+constexpr size_t kStagger = 1088;
+
 // Repeats the first `period` bytes of buffer over its first `length` bytes.
 static void RepeatPeriod(uint8_t* buffer, size_t period, size_t length)
 {
@@ -31,7 +36,7 @@ int InkRowsStorage(int32_t width, int32_t pattern_height, uint64_t* bytes)
     uint64_t row_bytes = 3 * static_cast<uint64_t>(width);
     uint64_t all_masks = row_bytes * static_cast<uint64_t>(pattern_height);  // below 2^64
     uint64_t masks = all_masks <= kInkMaskCacheBytes ? all_masks : row_bytes;
-    *bytes = row_bytes + masks;
+    *bytes = kStagger + row_bytes + kStagger + masks;
     return *bytes <= SIZE_MAX;
 }
 
@@ -43,8 +48,8 @@ void PrepareInkRows(InkRows& ink, uint8_t* storage, int32_t width, const PackedD
     GetDibInfo(pattern, &pattern_width, &pattern_height, &bits);
 
     ink.row_bytes = 3 * static_cast<size_t>(width);
-    ink.fill = storage;
-    ink.masks = storage + ink.row_bytes;
+    ink.fill = storage + kStagger;
+    ink.masks = ink.fill + ink.row_bytes + kStagger;
     uint64_t all_masks = static_cast<uint64_t>(ink.row_bytes) * static_cast<uint64_t>(pattern_height);
     ink.kept_rows = all_masks <= kInkMaskCacheBytes ? pattern_height : 0;
 

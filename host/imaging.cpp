@@ -31,7 +31,7 @@ void StopImaging(IWICImagingFactory* factory)
 
 size_t RowsPerBlock(const HostImage& image)
 {
-    constexpr size_t kBlockBytes = size_t{64} << 20;
+    constexpr size_t kBlockBytes = size_t{16} << 20;
     size_t rows = image.stride > 0 ? kBlockBytes / image.stride : 1;
     return rows > 0 ? rows : 1;
 }

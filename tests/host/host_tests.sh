@@ -190,6 +190,23 @@ apply_output_formats)
     done
     ;;
 
+apply_large)
+    # 4000 x 1500 is more rows than the host hands WIC in one call, both for
+    # frames read as they stand (24-bit BMP) and for converted ones (RGBA).
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 0,255,255
+    "$MAGICK" -size 1500x4000 gradient:red-blue -rotate 90 \( -size 4000x1500 gradient:lime-black \) \
+        -compose plus -composite -depth 8 "PNG24:$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" "BMP3:$scratch/in.bmp"
+    "$MAGICK" "$scratch/source.png" -alpha set -channel A -evaluate set 50% +channel "PNG32:$scratch/in.png"
+    expected_image "$scratch/source.png" "$patterns_dir/$pattern" 0,255,255 "$scratch/expected.png"
+    for row in "in.bmp out.png" "in.png out.bmp"; do
+        zq apply "$scratch/${row% *}" "$scratch/${row#* }" --settings "$scratch/settings"
+        expect_status 0 "apply $row"
+        same_pixels "$scratch/${row#* }" "$scratch/expected.png" "$row"
+    done
+    ;;
+
 apply_in_place)
     # The output replaces its file only when complete, so IN may be OUT, and
     # nothing but the image is left in its folder.
@@ -218,6 +235,13 @@ apply_progress)
     [ "$(tail -c 1 "$scratch/stderr" | od -An -c | tr -d ' ')" = '\n' ] ||
         fail "the progress bar is not finished with a line break"
     same_pixels "$scratch/out.png" "$scratch/in.png" "image without ink"
+    # 1000 rows: every percentage comes twice (rows 0 and 5 both give 0), and
+    # is drawn once.
+    "$MAGICK" -size 3x1000 xc:gray "PNG24:$scratch/tall.png"
+    zq apply "$scratch/tall.png" "$scratch/tall_out.png" --settings "$scratch/settings"
+    expect_status 0 "apply tall"
+    percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9\n' | tr '\n' ' ')
+    [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "tall image's bar showed: $percentages"
     ;;
 
 title)

@@ -40,8 +40,7 @@ static void ReportFilterFailure(const char* settings_dir, const char* plugin_pat
     LoadSettings(settings_dir);
     const char* name = mesh_settings.pattern_name;
     int name_length = static_cast<int>(strnlen(name, sizeof mesh_settings.pattern_name - 1));
-    const char* plugin_name = strrchr(plugin_path, '\\');
-    int folder_length = plugin_name ? static_cast<int>(plugin_name - plugin_path) + 1 : 0;
+    int folder_length = static_cast<int>(FolderLengthOf(plugin_path));
     ReportError("the filter could not start: pattern missing or unreadable: '%.*s' (looked for in "
                 "%.*szq_mesh\\, settings from %s%s).",
                 name_length, name, folder_length, plugin_path, settings_dir, kSettingsFileName);
@@ -72,10 +71,10 @@ static int ApplySteps(const HostCommandLine& line, ApplyRun* run)
     if (!BeginOutputFile(line.output, &run->output)) return kExitOutputImage;
     char plugin_path[kPathSize];
     if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
-    if (!ResolveSettingsDir(line.settings, 0, run->settings_dir)) return kExitSettings;
     if (!LoadHostPlugin(plugin_path, &run->plugin)) return kExitPluginMissing;
     auto filter = reinterpret_cast<FilterProcProc>(FindPluginExport(run->plugin, "FilterProc"));
     if (!filter) return kExitExportMissing;
+    if (!ResolveSettingsDir(line.settings, 0, run->settings_dir)) return kExitSettings;
     if (!StartImaging(&run->factory)) return kExitFailure;
     run->imaging_started = 1;
     if (!ReadImageFile(run->factory, line.input, &run->image)) return kExitInputImage;

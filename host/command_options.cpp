@@ -35,13 +35,16 @@ int RunOptions(const HostCommandLine& line)
     char settings_dir[kPathSize];
     HostPlugin plugin;
     if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
-    // The dialog saves into the folder on OK, so it must exist.
-    if (!ResolveSettingsDir(line.settings, 1, settings_dir)) return kExitSettings;
     if (!LoadHostPlugin(plugin_path, &plugin)) return kExitPluginMissing;
     auto options = reinterpret_cast<FilterOptionProc>(FindPluginExport(plugin, "FilterOption"));
     if (!options) {
         UnloadHostPlugin(&plugin);
         return kExitExportMissing;
+    }
+    // The dialog saves into the folder on OK, so it must exist.
+    if (!ResolveSettingsDir(line.settings, 1, settings_dir)) {
+        UnloadHostPlugin(&plugin);
+        return kExitSettings;
     }
     HWND parent = CreateParentWindow();
     if (!parent) {
@@ -54,8 +57,7 @@ int RunOptions(const HostCommandLine& line)
     DestroyWindow(parent);
     UnloadHostPlugin(&plugin);
     if (!result) {
-        const char* plugin_name = strrchr(plugin.path, '\\');
-        int folder_length = plugin_name ? static_cast<int>(plugin_name - plugin.path) + 1 : 0;
+        int folder_length = static_cast<int>(FolderLengthOf(plugin.path));
         ReportError("the plug-in found no pattern files: put *.bmp files in %.*szq_mesh\\ beside it.",
                     folder_length, plugin.path);
         return kExitNoPatterns;

@@ -13,14 +13,22 @@ static_assert(sizeof kSettingsFileName == sizeof "zq_mesh.dat", "settings file n
 constexpr char kPluginFileName[] = "ZQ_MESH.dll";
 constexpr char kSettingsFolderName[] = "zq_mesh";
 
+size_t FolderLengthOf(const char* path)
+{
+    size_t length = 0;
+    for (const char* p = path; *p; p = CharNextA(p))
+        if (*p == '\\') length = static_cast<size_t>(p - path) + 1;
+    return length;
+}
+
 int HostProgramDir(char (&dir)[kPathSize])
 {
     char name[MAX_PATH + 1];
     DWORD length = GetModuleFileNameA(nullptr, name, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return 0;
-    char* cut = strrchr(name, '\\');
-    if (!cut) return 0;
-    cut[1] = '\0';
+    size_t folder_length = FolderLengthOf(name);
+    if (folder_length == 0) return 0;
+    name[folder_length] = '\0';
     return BuildPath(dir, name, "");
 }
 

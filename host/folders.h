@@ -4,6 +4,11 @@
 
 #include "plugin/module.h"
 
+// Length of the folder part of path, its last backslash included (0 when
+// there is none). Walks whole characters, so that the trail byte of a
+// double-byte character is never taken for a backslash.
+size_t FolderLengthOf(const char* path);
+
 // Folder of zqhost.exe with its trailing backslash.
 int HostProgramDir(char (&dir)[kPathSize]);
 

@@ -162,7 +162,8 @@ int ReadImageFile(IWICImagingFactory* factory, const char* path, HostImage* imag
             FreeHostImage(image);
         }
     }
-    if (ok && FAILED(frame->GetResolution(&image->dpi_x, &image->dpi_y))) {
+    if (ok && (FAILED(frame->GetResolution(&image->dpi_x, &image->dpi_y)) ||
+               !(image->dpi_x > 0.0 && image->dpi_y > 0.0))) {
         image->dpi_x = 96.0;
         image->dpi_y = 96.0;
     }

@@ -148,7 +148,7 @@ int FinishOutputFile(IWICImagingFactory* factory, const HostImage& image, Output
         return 0;
     }
     if (!MoveFileExA(output->temporary_path, output->final_path,
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+                     MOVEFILE_REPLACE_EXISTING)) {
         ReportError("cannot write the output image '%s': %s.", output->final_path,
                     DescribeSystemError(GetLastError()));
         AbandonOutputFile(output);

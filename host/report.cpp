@@ -25,7 +25,7 @@ const char* DescribeSystemError(unsigned long code)
                                   text, sizeof text, nullptr);
     // The system's texts end in a full stop and a line break; the sentence
     // they go into has its own.
-    while (length > 0 && strchr(" .\r\n", text[length - 1])) --length;
+    while (length > 0 && text[length - 1] != '\0' && strchr(" .\r\n", text[length - 1])) --length;
     if (length == 0) {
         snprintf(text, sizeof text, "error 0x%08lX", code);
         return text;

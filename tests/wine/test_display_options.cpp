@@ -303,13 +303,20 @@ TEST_F(OptionsDialog, OpensCentredWithTheTemplatesLayout)
 
 TEST_F(OptionsDialog, ListKeepsTheSearchOrderAndTheKthEntryLoadsTheKthName)
 {
-    // Names whose search order is unlikely to be alphabetical; the list must
-    // follow the search whatever it is.
-    for (const char* name : {"zebra.bmp", "Alpha.BMP", "mesh1.bmp", "k9.bmp", "b.bmp", "0.bmp"})
+    // The list must follow the search, whatever its order. The list's own
+    // sorting compares as lstrcmpi does, passing over hyphens and putting
+    // underscores before letters, so these names come out of it in another
+    // order than a search by character codes gives.
+    for (const char* name : {"_under.bmp", "Alpha.BMP", "mesh1.bmp", "a-z.bmp", "ab.bmp", "0.bmp"})
         AddPattern(name, Dot());
     CreateDirectoryA((copy.pattern_dir + "folder.bmp").c_str(), nullptr);
     const std::vector<std::string> order = SearchOrder(copy.pattern_dir);
     ASSERT_EQ(7u, order.size());
+    std::vector<std::string> caseless = order;
+    std::sort(caseless.begin(), caseless.end(), [](const std::string& a, const std::string& b) {
+        return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_NE(caseless, order) << "this folder's search order must differ from a sorted list";
     for (int k = 0; k < 7; k += 3) {
         EXPECT_EQ(1, Run([&](HWND dialog) {
             EXPECT_EQ(order, ListEntries(dialog));

@@ -21,12 +21,28 @@
 
 namespace {
 
+// The host's image, rows 64-byte aligned as a host's large allocations are.
 struct Image {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> storage;
+    uint8_t* pixels = nullptr;
 };
 Image image;
+
+uint8_t* Aligned64(std::vector<uint8_t>& storage)
+{
+    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + (64 - start % 64) % 64;
+}
+
+// The floor's row buffer lies where the plug-in places its own: 1024 bytes
+// into a page, so that both see the host's rows at the same distance.
+uint8_t* PlacedLikeThePlugin(std::vector<uint8_t>& storage)
+{
+    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + (4096 + 1024 - start % 4096) % 4096;
+}
 
 int CopyIn(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
@@ -45,9 +61,11 @@ void UseImage(int32_t width, int32_t height)
     if (image.width == width && image.height == height) return;
     image.width = width;
     image.height = height;
-    image.pixels.assign(3 * static_cast<size_t>(width) * height, 0);
+    size_t bytes = 3 * static_cast<size_t>(width) * height;
+    image.storage.assign(bytes + 64, 0);
+    image.pixels = Aligned64(image.storage);
     std::mt19937 random(5);
-    for (size_t i = 0; i < image.pixels.size(); i += 4096) image.pixels[i] = static_cast<uint8_t>(random());
+    for (size_t i = 0; i < bytes; i += 4096) image.pixels[i] = static_cast<uint8_t>(random());
 }
 
 std::string bench_dir;
@@ -97,12 +115,13 @@ void WriteSettings(const std::string& pattern)
 void Floor(benchmark::State& state, int32_t width, int32_t height)
 {
     UseImage(width, height);
-    std::vector<uint8_t> buffer(3 * static_cast<size_t>(width));
+    std::vector<uint8_t> storage(3 * static_cast<size_t>(width) + 4096);
+    uint8_t* buffer = PlacedLikeThePlugin(storage);
     RowProc read_cell = CopyIn, write_cell = CopyOut;
     for (auto _ : state) {
         for (int32_t i = 0; i < height; ++i) {
-            (*read_cell)(i, 0, width - 1, buffer.data(), -1);
-            (*write_cell)(i, 0, width - 1, buffer.data(), -1);
+            (*read_cell)(i, 0, width - 1, buffer, -1);
+            (*write_cell)(i, 0, width - 1, buffer, -1);
         }
         benchmark::ClobberMemory();
     }
@@ -197,6 +216,11 @@ int main(int argc, char** argv)
         std::string file = std::string(p.name) + ".bmp";
         add(name, [=](benchmark::State& s) { Filter(s, side, side, file); });
         pairs.push_back({name, "floor/8192x8192", int64_t(side) * side});
+    }
+    // What a run costs before its first row: loading, conversion, preparation.
+    for (const PatternCase& p : patterns) {
+        std::string file = std::string(p.name) + ".bmp";
+        add(std::string("setup/8192x1/") + p.name, [=](benchmark::State& s) { Filter(s, side, 1, file); });
     }
     // The same number of pixels in rows of different widths.
     for (int32_t width : {256, 1024, 4096, 16384, 32768}) {

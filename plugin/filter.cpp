@@ -9,6 +9,9 @@
 
 #include <cstring>
 
+constexpr uint64_t kRowPage = 4096;
+constexpr uint64_t kRowPlaceInPage = 1024;
+
 extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* write_row_cell,
                           RowProc* read_row_cell, const char* settings_dir)
 {
@@ -38,17 +41,22 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
     int32_t height = image->height;
     // One block: the image row (3 × width bytes) and one pattern row (3 ×
     // pattern width), which the host sees, then the prepared ink. A negative
-    // width has no row to hold.
+    // width has no row to hold. The row starts 1024 bytes into a 4096-byte
+    // page: a host's rows usually start at or just after a page boundary, and
+    // copies between addresses a little apart modulo 4096 run several times
+    // slower (the processor takes the loads for the stores' addresses).
     uint64_t rows_size = 3 * (static_cast<uint64_t>(width < 0 ? 0 : width) +
                               static_cast<uint64_t>(pattern_width));
     uint64_t ink_size = 0;
-    uint8_t* row = nullptr;
-    if (width >= 0 && InkRowsStorage(width, pattern_height, &ink_size) && rows_size <= SIZE_MAX - ink_size)
-        row = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(rows_size + ink_size)));
-    if (!row) {
+    uint8_t* block = nullptr;
+    if (width >= 0 && InkRowsStorage(width, pattern_width, pattern_height, &ink_size) &&
+        rows_size <= SIZE_MAX - ink_size - kRowPage)
+        block = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(rows_size + ink_size + kRowPage)));
+    if (!block) {
         FreeBlock(pattern);
         return 0;
     }
+    uint8_t* row = block + (kRowPage + kRowPlaceInPage - reinterpret_cast<uintptr_t>(block) % kRowPage) % kRowPage;
     uint8_t* pattern_row = row + 3 * static_cast<size_t>(width);
 
     const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue),
@@ -63,12 +71,12 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
         int32_t pattern_row_index = i % pattern_height;
         ReadBgrRow(pattern, pattern_row_index, 0, pattern_width - 1, pattern_row);
         (*read_row_cell)(i, 0, width - 1, row, -1);
-        ApplyInk(row, ink, InkMaskOfRow(ink, pattern_row_index, pattern_row, pattern_width));
+        ApplyInk(row, ink, pattern_row_index, pattern_row, pattern_width);
         (*write_row_cell)(i, 0, width - 1, row, -1);
     }
     SendHostMessage(window, kProgressMessage, kProgressDone, 0);
 
-    FreeBlock(row);
+    FreeBlock(block);
     FreeBlock(pattern);
     return 1;
 }

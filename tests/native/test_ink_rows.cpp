@@ -2,6 +2,8 @@
 // gives, whatever the widths; what the host sees of the buffer is unchanged;
 // its memory does not grow with the image.
 #include "platform/posix/posix_testing.h"
+#include "pattern/convert.h"
+#include "platform/platform.h"
 #include "plugin/ink_rows.h"
 #include "support/fixtures.h"
 
@@ -63,10 +65,21 @@ TEST(InkRows, SameResultAsThePlainRuleForEveryShape)
         {15, 3, 4, 3},    {16, 2, 16, 1},   {17, 6, 5, 7},    {31, 2, 2, 2},
         {100, 3, 400, 3}, {10, 12, 400, 5}, {257, 9, 64, 64}, {33, 40, 7, 33},
         // More masks than are kept: each row's mask is built as the row comes.
-        {2000, 5, 9, 800}, {1999, 801, 3, 800},
+        {1600, 3, 1500, 1000}, {1000, 1501, 3000, 1500},
     };
-    for (const Case& c : {cases[12], cases[13]})
-        ASSERT_GT(uint64_t(3) * c.image_width * c.pattern_height, kInkMaskCacheBytes);
+    for (const Case& c : {cases[12], cases[13]}) {
+        // Check that these really take the other path.
+        PackedDib* pattern = CreatePackedDib(c.pattern_width, c.pattern_height, 24);
+        uint64_t bytes = 0;
+        ASSERT_EQ(1, InkRowsStorage(c.image_width, c.pattern_width, c.pattern_height, &bytes));
+        Bytes storage(bytes);
+        Bytes scratch(3 * static_cast<size_t>(c.pattern_width));
+        InkRows ink;
+        const uint8_t fill[3] = {1, 2, 3};
+        PrepareInkRows(ink, storage.data(), c.image_width, pattern, fill, scratch.data());
+        EXPECT_EQ(0, ink.kept_rows);
+        FreeBlock(pattern);
+    }
     unsigned seed = 1;
     for (const Case& c : cases) {
         Pattern pattern = RandomPattern(c.pattern_width, c.pattern_height, seed++);
@@ -79,6 +92,24 @@ TEST(InkRows, SameResultAsThePlainRuleForEveryShape)
         EXPECT_EQ(1, RunFilter(host, settings));
         EXPECT_TRUE(expected == host.pixels)
             << c.image_width << "x" << c.image_height << " under " << c.pattern_width << "x" << c.pattern_height;
+    }
+}
+
+// Rows ink everywhere are copied from the fill, rows without ink left alone.
+TEST(InkRows, RowsAllInkAndWithoutInk)
+{
+    std::string module = UseScratchModuleDir("module");
+    std::string settings = MakeScratchDir("settings");
+    Pattern pattern{5, 4, {1, 1, 1, 1, 1,  0, 0, 0, 0, 0,  1, 0, 1, 0, 0,  0, 0, 0, 0, 1}};
+    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(SpecOf(pattern)));
+    WriteSettings(settings, 9, 8, 7, "p.bmp");
+    for (int32_t width : {3, 4, 5, 37, 2000}) {
+        MemoryHost host;
+        FillTestImage(host, width, 9);
+        const uint8_t fill[3] = {7, 8, 9};
+        Bytes expected = Reference(host.pixels, width, 9, pattern, fill);
+        EXPECT_EQ(1, RunFilter(host, settings));
+        EXPECT_TRUE(expected == host.pixels) << width;
     }
 }
 

@@ -41,7 +41,8 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
     int32_t height = image->height;
     // One block: the image row (3 × width bytes) and one pattern row (3 ×
     // pattern width), which the host sees, then the prepared ink. A negative
-    // width has no row to hold. The row starts 1024 bytes into a 4096-byte
+    // width has no row to hold, and a row of more than 2^31 - 1 bytes is more
+    // than the host's 32-bit numbers can describe. The row starts 1024 bytes into a 4096-byte
     // page: a host's rows usually start at or just after a page boundary, and
     // copies between addresses a little apart modulo 4096 run several times
     // slower (the processor takes the loads for the stores' addresses).
@@ -49,7 +50,8 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
                               static_cast<uint64_t>(pattern_width));
     uint64_t ink_size = 0;
     uint8_t* block = nullptr;
-    if (width >= 0 && InkRowsStorage(width, pattern_width, pattern_height, &ink_size) &&
+    if (width >= 0 && 3 * static_cast<int64_t>(width) <= INT32_MAX &&
+        InkRowsStorage(width, pattern_width, pattern_height, &ink_size) &&
         rows_size <= SIZE_MAX - ink_size - kRowPage)
         block = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(rows_size + ink_size + kRowPage)));
     if (!block) {

@@ -235,13 +235,14 @@ TEST_F(FilterRun, RunsThatCannotStartSendNothing)
         {"broken pattern", "broken.bmp", 4},
         {"empty pattern name", "", 4},
         {"negative width", "good.bmp", -3},
+        {"row wider than 2^31 - 1 bytes", "good.bmp", 715827883},
         {"pattern path longer than 255", nullptr, 4},
     };
     for (const Case& c : cases) {
         std::string name = c.pattern ? c.pattern : std::string(255 - module.size() - 8 + 1, 'n');
         WriteSettings(settings, 0, 0, 0, name);
         MemoryHost host;
-        FillTestImage(host, c.width < 0 ? 1 : c.width, 2);
+        FillTestImage(host, 1, 2);
         host.width = c.width;
         Bytes original = host.pixels;
         EXPECT_EQ(0, RunFilter(host, settings)) << c.what;
@@ -251,16 +252,19 @@ TEST_F(FilterRun, RunsThatCannotStartSendNothing)
     }
 }
 
-TEST_F(FilterRun, PatternPathOfExactly255CharactersWorks)
+// Folder, "zq_mesh\" and name join into at most 255 characters.
+TEST_F(FilterRun, PatternPathsUpTo255CharactersWork)
 {
-    std::string name = std::string(255 - module.size() - 8 - 4, 'n') + ".bmp";
-    ASSERT_EQ(255u, module.size() + 8 + name.size());
-    AddPattern(name, PatternFromText({"#"}));
-    WriteSettings(settings, 4, 5, 6, name);
-    MemoryHost host;
-    FillTestImage(host, 1, 1);
-    EXPECT_EQ(1, RunFilter(host, settings));
-    EXPECT_EQ(Bytes({6, 5, 4}), host.pixels);
+    for (size_t length : {254u, 255u}) {
+        std::string name = std::string(length - module.size() - 8 - 4, 'n') + ".bmp";
+        ASSERT_EQ(length, module.size() + 8 + name.size());
+        AddPattern(name, PatternFromText({"#"}));
+        WriteSettings(settings, 4, 5, 6, name);
+        MemoryHost host;
+        FillTestImage(host, 1, 1);
+        EXPECT_EQ(1, RunFilter(host, settings)) << length;
+        EXPECT_EQ(Bytes({6, 5, 4}), host.pixels) << length;
+    }
 }
 
 TEST_F(FilterRun, WithoutASettingsFileTheDefaultPatternInBlack)

@@ -127,7 +127,7 @@ TEST(FillRaisedRect, WhiteTopAndLeftInsideCallersPenBottomAndRightOutside)
     DeleteObject(black);
 }
 
-TEST(DrawRaisedFrame, KeepsTheMixModeAndUsesTheCallersPenWidth)
+TEST(DrawRaisedFrame, KeepsTheMixModeAndDrawsBottomAndRightInTheCallersPen)
 {
     Canvas canvas(8, 6);
     HPEN red = CreatePen(PS_SOLID, 1, kRed);

@@ -2,7 +2,10 @@
 // arrows, the end of the dialog and what it hands back and saves.
 #include "colorsel/custom_colors.h"
 #include "colorsel/hsv.h"
+#include "colorsel/picker.h"
+#include "plugin/module.h"
 #include "resource_ids.h"
+#include "screen/presenter.h"
 #include "support/dialog_driver.h"
 #include "support/picker_driver.h"
 #include "support/plugin.h"
@@ -200,4 +203,17 @@ TEST_F(PickerDialog, CancelEscapeAndTheCloseBoxHandNothingBack)
         EXPECT_EQ(30, outcome.blue) << way.how;
         EXPECT_TRUE(ReadFileBytes(ColorsFile()).empty()) << way.how << ": nothing saved";
     }
+}
+
+TEST_F(PickerDialog, NoTemplateCountsAsConfirmedWithTheColourUnchanged)
+{
+    // A module without the template: the dialog cannot be made.
+    module_instance = GetModuleHandleA(nullptr);
+    int32_t red = 10, green = 20, blue = 30;
+    EXPECT_EQ(1, PickColor(nullptr, &red, &green, &blue));
+    EXPECT_EQ(10, red);
+    EXPECT_EQ(20, green);
+    EXPECT_EQ(30, blue);
+    EXPECT_EQ(kCustomColorsFileSize, ReadFileBytes(ColorsFile()).size()) << "saved as after OK";
+    EXPECT_EQ(0, picker_presenter.use_count) << "the presenter is released";
 }

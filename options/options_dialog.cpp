@@ -121,8 +121,9 @@ extern "C" int FilterOption(HWND parent, const char* settings_dir)
     BuildPath(remembered_settings_dir, settings_dir, "");
     INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(module_instance), "zq_mesh", parent,
                                      OptionsDialogProc, 0);
-    // Only OK saves; -1 (the dialog could not be made) is no confirmation.
-    if (result == 1) SaveSettings(settings_dir);
+    // OK gives 1, Cancel and the close box 0; -1 (no dialog) saves the
+    // settings as they were read.
+    if (result != 0) SaveSettings(settings_dir);
     PresenterRelease(options_presenter);
     FreePatternLibrary();
     return 1;

@@ -2,11 +2,12 @@
 #   make demo         the filter over the shipped sample image -> out/demo.png
 #   make test         every test: native (plain and sanitized), then Windows 32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
+#   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
 WIN_PRESETS = win32 win64
 
-.PHONY: all deps build demo test test-native test-wine screenshots clean
+.PHONY: all deps build demo test test-native test-fuzz test-wine fuzz screenshots clean
 
 all: build
 
@@ -35,7 +36,17 @@ test-wine: deps build-win32 build-win64
 	$(WINE) --depth 24 -- sh -c 'ctest --preset win32 && ctest --preset win64'
 	$(WINE) --depth 16 -- sh -c 'ctest --preset win32 -L display && ctest --preset win64 -L display'
 
-test: test-native test-wine
+# The fuzz targets: clang with libFuzzer, in a build folder of their own.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+	fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+test-fuzz:
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
+test: test-native test-fuzz test-wine
 
 screenshots: deps build-win32 build-win64
 	scripts/screenshots

@@ -1,0 +1,124 @@
+// Pattern file bytes: loading, GetDibInfo, ConvertTo24Bit, ReadBgrRow over
+// every row, and a short filter run over a small image. Whatever the bytes,
+// nothing is read out of bounds (the sanitizers watch), every block is given
+// back, and a file that loads is tiled exactly as its own pixels say.
+#include "fuzz/fuzz_support.h"
+#include "pattern/convert.h"
+#include "pattern/dib.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_testing.h"
+#include "plugin/settings.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kFill[3] = {0x5A, 0xA5, 0x3C};  // blue, green, red
+
+// Independent reading of the ink of pattern pixel (x, y), y = 0 the top row,
+// straight from the accepted block: blue byte 0 after the colour table.
+bool IsInk(const PackedDib* dib, int32_t x, int32_t y)
+{
+    BitmapInfoHeader header = HeaderOf(dib);
+    uint64_t table = static_cast<uint64_t>(PaletteSize(header));
+    uint64_t stride = static_cast<uint64_t>(StrideOf(header.bit_count, header.width));
+    const uint8_t* row = dib + 40 + table + stride * static_cast<uint64_t>(header.height - 1 - y);
+    unsigned index;
+    switch (header.bit_count) {
+    case 1: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case 4: index = x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4; break;
+    case 8: index = row[x]; break;
+    case 24: return row[3 * static_cast<size_t>(x)] == 0;
+    default: return true;  // 16 and 32 bits come out black
+    }
+    // Entries past the file's table, or past 256, have no colour: black.
+    uint64_t entries = table / 4 < 256 ? table / 4 : 256;
+    return index >= entries || dib[40 + 4 * static_cast<size_t>(index)] == 0;
+}
+
+void CheckConversion(const PackedDib* dib)
+{
+    int32_t width = -1, height = -1;
+    uint32_t bits = 0;
+    GetDibInfo(dib, &width, &height, &bits);
+    Require(width >= 1 && height >= 1, "an accepted picture has rows and columns");
+
+    size_t held = PosixBlockBytesHeld();
+    PackedDib* converted = ConvertTo24Bit(dib);
+    Require(converted != nullptr, "conversion of a small picture");
+    Require(PosixWaitCursorDepth() == 0, "wait cursor restored");
+    int32_t converted_width = 0, converted_height = 0;
+    uint32_t converted_bits = 0;
+    GetDibInfo(converted, &converted_width, &converted_height, &converted_bits);
+    Require(converted_width == width && converted_height == height && converted_bits == 24,
+            "same size at 24 bits");
+
+    std::vector<uint8_t> row(3 * static_cast<size_t>(width) + 6, 0xEE);
+    for (int32_t y = 0; y < height; ++y) {
+        Require(ReadBgrRow(converted, y, 0, width - 1, row.data()) == 1, "every row reads");
+        for (int32_t x = 0; x < width; ++x)
+            Require((row[3 * static_cast<size_t>(x)] == 0) == IsInk(dib, x, y), "converted ink");
+        Require(row[3 * static_cast<size_t>(width)] == 0xEE, "nothing past the span");
+    }
+    Require(ReadBgrRow(converted, height, 0, width - 1, row.data()) == 0, "no row past the bottom");
+    Require(ReadBgrRow(converted, -1, 0, width - 1, row.data()) == 0, "no row above the top");
+    FreeBlock(converted);
+    Require(PosixBlockBytesHeld() == held, "conversion gives back its scratch rows");
+}
+
+void CheckFilterRun(const uint8_t* data, size_t size, const PackedDib* dib)
+{
+    // The file header's reserved bytes 6 … 9 are never read by the loader:
+    // they choose the image size, so the fuzzer can vary it freely.
+    int32_t width = 41 + 2 * (size > 6 ? data[6] : 0);
+    int32_t height = 1 + (size > 8 ? data[8] ^ 7 : 7) % 16;
+    FuzzHost host;
+    FillHostImage(host, width, height);
+    std::vector<uint8_t> original = host.pixels;
+
+    size_t held = PosixBlockBytesHeld();
+    int result = RunFuzzFilter(host);
+    Require(PosixBlockBytesHeld() == held, "the run gives back every block");
+    Require(PosixWaitCursorDepth() == 0, "wait cursor restored after the run");
+    Require(result == (dib != nullptr), "the run starts exactly when the pattern loads");
+    if (!result) {
+        Require(host.pixels == original, "a refused run leaves the image");
+        return;
+    }
+
+    int32_t pattern_width = 0, pattern_height = 0;
+    uint32_t bits = 0;
+    GetDibInfo(dib, &pattern_width, &pattern_height, &bits);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            size_t at = 3 * (static_cast<size_t>(y) * width + x);
+            const uint8_t* expected = IsInk(dib, x % pattern_width, y % pattern_height) ? kFill : &original[at];
+            Require(memcmp(&host.pixels[at], expected, 3) == 0, "tiled pixel");
+        }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const FuzzFolders& folders = Folders();
+    std::string path = folders.patterns + "p.bmp";
+    WriteWholeFile(path, data, size);
+
+    size_t held = PosixBlockBytesHeld();
+    PackedDib* dib = LoadPackedDib(path.c_str());
+    if (dib) CheckConversion(dib);
+
+    memset(&mesh_settings, 0, sizeof mesh_settings);
+    mesh_settings.red = kFill[2];
+    mesh_settings.green = kFill[1];
+    mesh_settings.blue = kFill[0];
+    memcpy(mesh_settings.pattern_name, "p.bmp", 6);
+    Require(SaveSettings(folders.settings.c_str()) == 1, "settings written");
+    CheckFilterRun(data, size, dib);
+
+    FreeBlock(dib);
+    Require(PosixBlockBytesHeld() == held, "loading gives back every block");
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "fuzz/fuzz_support.h"
+
+#include "platform/posix/posix_testing.h"
+#include "plugin/filter.h"
+#include "plugin/module.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+void Require(bool holds, const char* what)
+{
+    if (holds) return;
+    fprintf(stderr, "fuzz check failed: %s\n", what);
+    abort();
+}
+
+static FuzzFolders MakeFolders()
+{
+    // tmpfs where there is one: every input is written to a file.
+    const char* root = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string scratch = std::string(root) + "/zq_fuzz.XXXXXX";
+    Require(mkdtemp(scratch.data()) != nullptr, "scratch folder");
+    FuzzFolders folders;
+    folders.module = scratch + "/module/";
+    folders.patterns = folders.module + "zq_mesh/";
+    folders.settings = scratch + "/settings/";
+    Require(mkdir(folders.module.c_str(), 0755) == 0, "module folder");
+    Require(mkdir(folders.patterns.c_str(), 0755) == 0, "pattern folder");
+    Require(mkdir(folders.settings.c_str(), 0755) == 0, "settings folder");
+    Require(folders.module.size() < sizeof module_dir, "module folder fits");
+    memcpy(module_dir, folders.module.c_str(), folders.module.size() + 1);
+    return folders;
+}
+
+const FuzzFolders& Folders()
+{
+    static const FuzzFolders folders = MakeFolders();
+    return folders;
+}
+
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    Require(file != nullptr, "open for writing");
+    Require(size == 0 || fwrite(data, 1, size, file) == size, "write");
+    Require(fclose(file) == 0, "close");
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FillHostImage(FuzzHost& host, int32_t width, int32_t height)
+{
+    host = FuzzHost();
+    host.width = width;
+    host.height = height;
+    host.pixels.resize(3 * static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < host.pixels.size(); ++i) host.pixels[i] = static_cast<uint8_t>(1 + i % 251);
+}
+
+static FuzzHost* current_host = nullptr;
+
+static void CheckCall(int32_t row, int32_t x_first, int32_t x_last, int32_t extra)
+{
+    Require(row >= 0 && row < current_host->height, "row inside the image");
+    Require(x_first == 0 && x_last == current_host->width - 1 && extra == -1, "callback arguments");
+}
+
+static int ReadRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
+{
+    CheckCall(row, x_first, x_last, extra);
+    Require(row == current_host->next_row && current_host->reads == row, "rows read in order");
+    ++current_host->reads;
+    size_t bytes = 3 * static_cast<size_t>(current_host->width);
+    memcpy(pixels, current_host->pixels.data() + bytes * static_cast<size_t>(row), bytes);
+    return 0;
+}
+
+static int WriteRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
+{
+    CheckCall(row, x_first, x_last, extra);
+    Require(row == current_host->next_row && current_host->writes + 1 == current_host->reads,
+            "each row written after its read");
+    ++current_host->writes;
+    ++current_host->next_row;
+    size_t bytes = 3 * static_cast<size_t>(current_host->width);
+    memcpy(current_host->pixels.data() + bytes * static_cast<size_t>(row), pixels, bytes);
+    return 0;
+}
+
+static void Receive(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    Require(message == kProgressMessage, "progress message");
+    if (wparam == kProgressRunning) {
+        Require(current_host->reads % 5 == 0 && current_host->reads == current_host->writes,
+                "progress before every fifth row");
+        Require(lparam == static_cast<intptr_t>(static_cast<int64_t>(current_host->reads) * 100 /
+                                                current_host->height),
+                "percentage of rows done");
+    } else {
+        Require(wparam == kProgressDone && lparam == 0, "end message");
+        Require(current_host->writes == (current_host->height > 0 ? current_host->height : 0),
+                "end message after the last row");
+    }
+    ++current_host->messages;
+}
+
+int RunFuzzFilter(FuzzHost& host)
+{
+    current_host = &host;
+    PosixHostWindow window = {Receive, nullptr};
+    FilterImageInfo info = {host.width, host.height};
+    RowProc read_cell = ReadRow;
+    RowProc write_cell = WriteRow;
+    int result = FilterProc(&window, &info, &write_cell, &read_cell, Folders().settings.c_str());
+    current_host = nullptr;
+    if (result)
+        Require(host.writes == host.height && host.messages == (host.height + 4) / 5 + 1,
+                "a run that succeeded handled every row");
+    else
+        Require(host.reads == 0 && host.writes == 0 && host.messages == 0,
+                "a run that could not start sent nothing");
+    return result;
+}

@@ -1,0 +1,108 @@
+// Hostile pattern files through the whole filter run: each is refused cleanly
+// (result 0, no message, no callback, the image untouched, every block given
+// back) or read and tiled correctly where the file is one the design reads.
+#include "fuzz/hostile_patterns.h"
+#include "platform/posix/posix_testing.h"
+#include "plugin/filter.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+struct HostilePatternRun : ::testing::Test {
+    std::string module;
+    std::string settings;
+
+    void SetUp() override
+    {
+        module = UseScratchModuleDir("module");
+        settings = MakeScratchDir("settings");
+    }
+};
+
+const uint8_t kFill[3] = {33, 22, 11};  // blue, green, red
+
+// The host's image with fill wherever the tiled ink map says '#'.
+Bytes Tiled(const Bytes& original, int32_t width, int32_t height, const std::vector<std::string>& ink)
+{
+    Bytes out = original;
+    size_t pw = ink[0].size();
+    size_t ph = ink.size();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (ink[static_cast<size_t>(y) % ph][static_cast<size_t>(x) % pw] == '#')
+                memcpy(&out[3 * (static_cast<size_t>(y) * width + x)], kFill, 3);
+    return out;
+}
+
+// Runs the filter over `name` and checks the outcome the case expects: with an
+// ink map the tiled image, without one a clean refusal.
+void ExpectRun(const std::string& settings, const std::string& name, const std::vector<std::string>& ink)
+{
+    WriteSettings(settings, kFill[2], kFill[1], kFill[0], name);
+    MemoryHost host;
+    int32_t width = ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2;
+    int32_t height = ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2;
+    FillTestImage(host, width, height);
+    Bytes original = host.pixels;
+    size_t held = PosixBlockBytesHeld();
+
+    int result = RunFilter(host, settings);
+
+    EXPECT_EQ(held, PosixBlockBytesHeld()) << name << ": every block given back";
+    EXPECT_EQ(0, PosixWaitCursorDepth()) << name;
+    if (ink.empty()) {
+        EXPECT_EQ(0, result) << name;
+        EXPECT_TRUE(host.calls.empty()) << name;
+        EXPECT_TRUE(host.messages.empty()) << name;
+        EXPECT_TRUE(original == host.pixels) << name;
+    } else {
+        EXPECT_EQ(1, result) << name;
+        EXPECT_EQ(2 * static_cast<size_t>(height), host.calls.size()) << name;
+        EXPECT_TRUE(Tiled(original, width, height, ink) == host.pixels) << name;
+    }
+}
+
+}  // namespace
+
+TEST_F(HostilePatternRun, EachFileIsRefusedCleanlyOrReadCorrectly)
+{
+    for (const hostile::HostilePattern& pattern : hostile::HostilePatterns()) {
+        std::string name = pattern.name + ".bmp";
+        WriteFileBytes(module + "zq_mesh/" + name, pattern.bytes);
+        ExpectRun(settings, name, pattern.ink);
+    }
+}
+
+// Every header field and every other byte up to the first pixel: a flipped
+// byte is refused or read, never read out of bounds (the sanitized build
+// catches that), and never leaks.
+TEST_F(HostilePatternRun, EveryHeaderByteFlipped)
+{
+    hostile::FileBytes base = hostile::Base8();
+    for (size_t at = 14; at < hostile::kTableAt; ++at) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            hostile::FileBytes file = base;
+            file[at] ^= flip;
+            WriteFileBytes(module + "zq_mesh/flip.bmp", file);
+            WriteSettings(settings, 1, 2, 3, "flip.bmp");
+            MemoryHost host;
+            FillTestImage(host, 6, 4);
+            size_t held = PosixBlockBytesHeld();
+            int result = RunFilter(host, settings);
+            EXPECT_EQ(held, PosixBlockBytesHeld()) << at << " ^ " << int(flip);
+            EXPECT_EQ(result ? 8u : 0u, host.calls.size()) << at << " ^ " << int(flip);
+        }
+    }
+}
+
+TEST_F(HostilePatternRun, FolderNamedLikeAPatternAndMissingFile)
+{
+    ASSERT_EQ(0, mkdir((module + "zq_mesh/folder.bmp").c_str(), 0755));
+    ExpectRun(settings, "folder.bmp", {});
+    ExpectRun(settings, "absent.bmp", {});
+}

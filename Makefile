@@ -14,6 +14,9 @@ all: build
 deps:
 	@scripts/setup-deps
 
+# A configured build folder is kept; make would otherwise delete the cache as
+# an intermediate file and configure again every time.
+.PRECIOUS: build/%/CMakeCache.txt
 build/%/CMakeCache.txt: | deps
 	cmake --preset $* >/dev/null
 

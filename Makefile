@@ -2,6 +2,7 @@
 #   make demo         the filter over the shipped sample image -> out/demo.png
 #   make test         every test: native (plain and sanitized), then Windows 32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
+#   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
@@ -53,6 +54,13 @@ test: test-native test-fuzz test-wine
 
 screenshots: deps build-win32 build-win64
 	scripts/screenshots
+
+# Only what the zips hold is built; VERSION is project()'s in CMakeLists.txt.
+.PHONY: dist
+dist: build/win32/CMakeCache.txt build/win64/CMakeCache.txt
+	rm -f dist/zq_mesh-*.zip
+	cmake --build --preset win32 -j $(JOBS) --target dist
+	cmake --build --preset win64 -j $(JOBS) --target dist
 
 clean:
 	rm -rf build out dist

@@ -1,0 +1,71 @@
+# Distribution: the version resources of the plug-in and the host, and the zip
+# a user unpacks into an editor's plug-in folder. Included by windows.cmake
+# once the plug-in, the host and the pattern tools are defined.
+#
+#   build/<preset>/dist/zq_mesh-VERSION-win32.zip (or -win64), made with every
+#   build, so that the tests run what is shipped;
+#   target "dist": copies it to ZQ_DIST_DIR (dist/ at the top by default).
+#
+# VERSION is the project() version of the top CMakeLists.txt and nothing else.
+
+set(ZQ_VERSION ${PROJECT_VERSION})
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(ZQ_BITS 64)
+    set(ZQ_OTHER_BITS 32)
+else()
+    set(ZQ_BITS 32)
+    set(ZQ_OTHER_BITS 64)
+endif()
+set(ZQ_BITNESS win${ZQ_BITS})
+set(ZQ_OTHER_BITNESS win${ZQ_OTHER_BITS})
+
+# The version numbers for the resource scripts (resources/version_block.rc).
+set(ZQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_GENERATED_DIR}/zq_version.h @ONLY)
+target_include_directories(zq_mesh PRIVATE ${ZQ_GENERATED_DIR})
+target_include_directories(zqhost PRIVATE ${ZQ_GENERATED_DIR})
+
+# The install notes: UTF-8 with a byte order mark and CRLF line ends, so that
+# every Notepad shows the umlauts and the lines.
+string(ASCII 239 187 191 ZQ_UTF8_BOM)
+set(ZQ_DIST_TEXTS)
+foreach(text LIESMICH README)
+    set(template ${CMAKE_SOURCE_DIR}/packaging/${text}.txt.in)
+    set(output ${CMAKE_BINARY_DIR}/dist-texts/${text}.txt)
+    file(READ ${template} content)
+    file(CONFIGURE OUTPUT ${output} CONTENT "${ZQ_UTF8_BOM}${content}" @ONLY NEWLINE_STYLE CRLF)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+    list(APPEND ZQ_DIST_TEXTS ${output})
+endforeach()
+
+# The zip is laid out in a fresh folder each time: the patterns come straight
+# from the generator, so nothing the tests put beside the built DLL gets in.
+# It is made on every build (it takes a moment), like the pattern files.
+find_program(ZQ_ZIP zip REQUIRED)
+set(ZQ_DIST_ZIP_NAME zq_mesh-${ZQ_VERSION}-${ZQ_BITNESS}.zip)
+set(ZQ_DIST_ZIP ${CMAKE_BINARY_DIR}/dist/${ZQ_DIST_ZIP_NAME})
+set(ZQ_DIST_STAGE ${CMAKE_BINARY_DIR}/dist-stage)
+add_custom_target(zq_dist_zip ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZQ_DIST_STAGE} ${CMAKE_BINARY_DIR}/dist
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZQ_DIST_STAGE}/zq_mesh ${CMAKE_BINARY_DIR}/dist
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zq_mesh> $<TARGET_FILE:zqhost> ${ZQ_DIST_TEXTS}
+            ${ZQ_DIST_STAGE}
+    COMMAND ${ZQ_TOOLS_BIN}/make-patterns ${ZQ_DIST_STAGE}/zq_mesh
+    COMMAND ${CMAKE_COMMAND} -E chdir ${ZQ_DIST_STAGE} ${ZQ_ZIP} -q -X -r ${ZQ_DIST_ZIP}
+            $<TARGET_FILE_NAME:zq_mesh> zq_mesh $<TARGET_FILE_NAME:zqhost> LIESMICH.txt README.txt
+    BYPRODUCTS ${ZQ_DIST_ZIP}
+    COMMENT "Packing ${ZQ_DIST_ZIP_NAME}"
+    VERBATIM
+)
+add_dependencies(zq_dist_zip zq_mesh zqhost native_tools)
+
+set(ZQ_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder the dist target copies the zip to")
+add_custom_target(dist
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZQ_DIST_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZQ_DIST_ZIP} ${ZQ_DIST_DIR}
+    COMMENT "Copying ${ZQ_DIST_ZIP_NAME} to ${ZQ_DIST_DIR}"
+    VERBATIM
+)
+add_dependencies(dist zq_dist_zip)
+
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dist ${CMAKE_BINARY_DIR}/tests/dist)

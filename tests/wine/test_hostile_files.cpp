@@ -1,0 +1,227 @@
+// Hostile files and paths against the plug-in itself, loaded as a host loads
+// it: the table of bad pattern files, a folder named like a pattern, paths at
+// 254, 255 and 256 characters, folders and names with spaces and ANSI bytes;
+// and saves through the Windows file calls that must leave the old file.
+#include "fuzz/hostile_patterns.h"
+#include "support/plugin.h"
+
+#include "colorsel/custom_colors.h"
+#include "plugin/module.h"
+#include "plugin/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct HostImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+    int calls = 0;
+};
+HostImage* image = nullptr;
+
+int ReadRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+{
+    ++image->calls;
+    memcpy(buffer, &image->pixels[3 * static_cast<size_t>(image->width) * row], 3 * static_cast<size_t>(image->width));
+    return 0;
+}
+
+int WriteRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+{
+    ++image->calls;
+    memcpy(&image->pixels[3 * static_cast<size_t>(image->width) * row], buffer, 3 * static_cast<size_t>(image->width));
+    return 0;
+}
+
+const uint8_t kFill[3] = {33, 22, 11};  // blue, green, red
+
+struct HostileRun : ::testing::Test {
+    std::string module;
+    std::string settings;
+    LoadedPlugin plugin = {};
+    HWND window = nullptr;
+
+    void SetUp() override
+    {
+        settings = MakeScratchDir("settings");
+        window = CreateRecordingWindow();
+    }
+    void TearDown() override
+    {
+        if (plugin.module) FreeLibrary(plugin.module);
+        DestroyWindow(window);
+    }
+    void Install(const std::string& folder_name)
+    {
+        module = InstallPluginCopy(folder_name);
+        plugin = LoadPluginFrom(module + "ZQ_MESH.dll");
+        ASSERT_NE(nullptr, plugin.run);
+    }
+
+    // Runs the filter on pattern `name` over a small image; with an ink map
+    // the image must come back tiled, without one the run must send nothing.
+    void ExpectRun(const std::string& name, const std::vector<std::string>& ink, const std::string& dir = "")
+    {
+        const std::string& settings_dir = dir.empty() ? settings : dir;
+        WriteSettings(settings_dir, kFill[2], kFill[1], kFill[0], name);
+        HostImage host;
+        host.width = ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2;
+        host.height = ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2;
+        host.pixels.resize(3 * static_cast<size_t>(host.width) * host.height);
+        for (size_t i = 0; i < host.pixels.size(); ++i) host.pixels[i] = static_cast<uint8_t>(1 + i % 251);
+        std::vector<uint8_t> expected = host.pixels;
+        if (!ink.empty())
+            for (int32_t y = 0; y < host.height; ++y)
+                for (int32_t x = 0; x < host.width; ++x)
+                    if (ink[y % ink.size()][x % ink[0].size()] == '#')
+                        memcpy(&expected[3 * (static_cast<size_t>(y) * host.width + x)], kFill, 3);
+
+        image = &host;
+        RecordedMessages().clear();
+        FilterImageInfo info = {host.width, host.height};
+        RowProc read_cell = ReadRow;
+        RowProc write_cell = WriteRow;
+        int result = plugin.run(window, &info, &write_cell, &read_cell, settings_dir.c_str());
+        image = nullptr;
+
+        EXPECT_EQ(ink.empty() ? 0 : 1, result) << name;
+        EXPECT_EQ(ink.empty() ? 0 : 2 * host.height, host.calls) << name;
+        EXPECT_EQ(ink.empty(), RecordedMessages().empty()) << name;
+        EXPECT_TRUE(expected == host.pixels) << name;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostileRun, EachPatternFileIsRefusedCleanlyOrReadCorrectly)
+{
+    Install("module");
+    for (const hostile::HostilePattern& pattern : hostile::HostilePatterns()) {
+        std::string name = pattern.name + ".bmp";
+        WriteFileBytes(module + "zq_mesh\\" + name, pattern.bytes);
+        ExpectRun(name, pattern.ink);
+    }
+    ASSERT_TRUE(CreateDirectoryA((module + "zq_mesh\\folder.bmp").c_str(), nullptr));
+    ExpectRun("folder.bmp", {});
+}
+
+// Module folder, "zq_mesh\" and name join into 255 characters at most.
+TEST_F(HostileRun, PatternPathsOf254And255WorkAnd256IsRefused)
+{
+    Install("module");
+    std::vector<uint8_t> ink_file = hostile::BitmapFile(1, 1, 24, 0, 0, [](int32_t, int32_t) { return 0u; });
+    for (size_t length : {254u, 255u, 256u}) {
+        ASSERT_LT(module.size() + 8 + 5, length);
+        std::string name = std::string(length - module.size() - 8 - 4, 'n') + ".bmp";
+        ASSERT_EQ(length, module.size() + 8 + name.size());
+        WriteFileBytes(module + "zq_mesh\\" + name, ink_file);
+        ExpectRun(name, length <= 255 ? std::vector<std::string>{"#"} : std::vector<std::string>{});
+    }
+}
+
+// The module's own folder as the entry point found it, a pattern name and a
+// settings folder, each with spaces and bytes of the ANSI code page.
+TEST_F(HostileRun, SpacesAndAnsiBytesInModuleFolderPatternAndSettings)
+{
+    Install("Module \xC4rger \xDF");
+    std::string settings_dir = MakeScratchDir("Einstellungen \xE9t\xE9");
+    std::vector<uint8_t> ink_file = hostile::BitmapFile(2, 1, 24, 0, 0, [](int32_t x, int32_t) { return x ? 0x0000FFu : 0u; });
+    for (const char* name : {"Gitter \xE4\xF6\xFC.bmp", " zwei  Leerzeichen .bmp"}) {
+        WriteFileBytes(module + "zq_mesh\\" + name, ink_file);
+        ExpectRun(name, {"#."}, settings_dir);
+    }
+}
+
+// Saves through the Windows file calls: the old file stays byte for byte and
+// the next load reads it.
+namespace {
+
+std::vector<uint8_t> OldContent(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 11 + 5);
+    return bytes;
+}
+
+int SaveRecord(bool settings_file, const std::string& dir)
+{
+    if (settings_file) {
+        memset(&mesh_settings, 0x66, sizeof mesh_settings);
+        return SaveSettings(dir.c_str());
+    }
+    snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
+    memset(custom_colors, 0x66, sizeof custom_colors);
+    return SaveCustomColors();
+}
+
+std::vector<uint8_t> LoadRecord(bool settings_file, const std::string& dir)
+{
+    std::vector<uint8_t> bytes;
+    if (settings_file) {
+        LoadSettings(dir.c_str());
+        bytes.assign(reinterpret_cast<uint8_t*>(&mesh_settings), reinterpret_cast<uint8_t*>(&mesh_settings) + 272);
+    } else {
+        snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
+        LoadCustomColors();
+        bytes.assign(reinterpret_cast<uint8_t*>(custom_colors), reinterpret_cast<uint8_t*>(custom_colors) + 120);
+    }
+    return bytes;
+}
+
+size_t FilesIn(const std::string& dir)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((dir + "*").c_str(), &data);
+    size_t count = 0;
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    while (FindNextFileA(search, &data));
+    FindClose(search);
+    return count;
+}
+
+}  // namespace
+
+TEST(HostileSaves, ReadOnlyOrHeldOpenFileKeepsItsContent)
+{
+    for (bool settings_file : {true, false}) {
+        const char* file_name = settings_file ? "zq_mesh.dat" : "coldlg.dat";
+        std::vector<uint8_t> old = OldContent(settings_file ? 272 : 120);
+        for (const char* fault : {"read-only", "held open"}) {
+            SCOPED_TRACE(std::string(file_name) + ", " + fault);
+            std::string dir = MakeScratchDir(settings_file ? "settings" : "colours");
+            std::string path = dir + file_name;
+            WriteFileBytes(path, old);
+            HANDLE held = INVALID_HANDLE_VALUE;
+            if (strcmp(fault, "read-only") == 0)
+                ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+            else
+                held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+
+            EXPECT_EQ(0, SaveRecord(settings_file, dir));
+            if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            EXPECT_EQ(old, ReadFileBytes(path));
+            EXPECT_EQ(1u, FilesIn(dir)) << "no temporary file left behind";
+            EXPECT_EQ(old, LoadRecord(settings_file, dir));
+        }
+    }
+    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
+}
+
+TEST(HostileSaves, VanishedFolderIsNotMadeAgain)
+{
+    for (bool settings_file : {true, false}) {
+        std::string dir = MakeScratchDir("gone");
+        WriteFileBytes(dir + (settings_file ? "zq_mesh.dat" : "coldlg.dat"), OldContent(settings_file ? 272 : 120));
+        RemoveTree(dir);
+        EXPECT_EQ(0, SaveRecord(settings_file, dir)) << settings_file;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.c_str())) << settings_file;
+    }
+    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
+}

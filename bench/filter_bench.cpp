@@ -1,6 +1,7 @@
 // The filter run over an in-memory image, beside the copy floor: the same host
 // callbacks driven by a loop that does nothing else. Prints the medians, the
-// spread and the ratio of each run to its floor.
+// spread of the ratio of each run to its floor, the rate and the plug-in's
+// own memory.
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "plugin/module.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,58 +114,105 @@ void WriteSettings(const std::string& pattern)
     fclose(out);
 }
 
-void Floor(benchmark::State& state, int32_t width, int32_t height)
+// The host's loop without a filter: the same callbacks over a buffer placed
+// as the plug-in places its own.
+void RunFloor(int32_t width, int32_t height)
 {
-    UseImage(width, height);
-    std::vector<uint8_t> storage(3 * static_cast<size_t>(width) + 4096);
+    static std::vector<uint8_t> storage;
+    storage.resize(3 * static_cast<size_t>(width) + 4096);
     uint8_t* buffer = PlacedLikeThePlugin(storage);
     RowProc read_cell = CopyIn, write_cell = CopyOut;
-    for (auto _ : state) {
-        for (int32_t i = 0; i < height; ++i) {
-            (*read_cell)(i, 0, width - 1, buffer, -1);
-            (*write_cell)(i, 0, width - 1, buffer, -1);
-        }
-        benchmark::ClobberMemory();
+    for (int32_t i = 0; i < height; ++i) {
+        (*read_cell)(i, 0, width - 1, buffer, -1);
+        (*write_cell)(i, 0, width - 1, buffer, -1);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    benchmark::ClobberMemory();
 }
 
-void Filter(benchmark::State& state, int32_t width, int32_t height, std::string pattern)
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Each repetition runs the floor and then the filter over the same image, so
+// that both see the machine in the same state; the time reported is the
+// filter's, the floor's and the ratio go along as counters.
+void FilterBesideFloor(benchmark::State& state, int32_t width, int32_t height, std::string pattern)
 {
     UseImage(width, height);
     WriteSettings(pattern);
     RowProc read_cell = CopyIn, write_cell = CopyOut;
     FilterImageInfo info = {width, height};
+    // One untimed pair when the case changes: the first pass over an image
+    // also pays for whatever the system still has to do for its pages.
+    static std::string last_case;
+    std::string this_case = std::to_string(width) + "x" + std::to_string(height) + pattern;
+    if (this_case != last_case) {
+        RunFloor(width, height);
+        FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str());
+        last_case = this_case;
+    }
     size_t peak = 0;
+    double floor = 0, filter = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        RunFloor(width, height);
+        floor = Seconds(start);
         PosixResetBlockBytesPeak();
+        size_t held = PosixBlockBytesHeld();
+        start = std::chrono::steady_clock::now();
         if (!FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
             state.SkipWithError("filter did not run");
-        peak = std::max(peak, PosixBlockBytesPeak());
         benchmark::ClobberMemory();
+        filter = Seconds(start);
+        state.SetIterationTime(filter);
+        peak = std::max(peak, PosixBlockBytesPeak() - held);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["ratio"] = filter / floor;
     state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+// A run over one row: what the filter costs before its first row (loading,
+// conversion, preparation).
+void Setup(benchmark::State& state, int32_t width, std::string pattern)
+{
+    UseImage(width, 1);
+    WriteSettings(pattern);
+    RowProc read_cell = CopyIn, write_cell = CopyOut;
+    FilterImageInfo info = {width, 1};
+    for (auto _ : state)
+        if (!FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
+            state.SkipWithError("filter did not run");
 }
 
 // Collects the repetitions of every benchmark for the table at the end.
 struct Collector : benchmark::ConsoleReporter {
-    std::map<std::string, std::vector<double>> seconds;
-    std::map<std::string, double> peak_mib;
-    std::vector<std::string> order;
-    void ReportRuns(const std::vector<Run>& runs) override
+    struct Runs {
+        std::vector<double> filter_ms, floor_ms, ratio;
+        double peak_mib = 0;
+    };
+    std::map<std::string, Runs> runs;
+    void ReportRuns(const std::vector<Run>& reported) override
     {
         std::vector<Run> aggregates;
-        for (const Run& run : runs)
+        for (const Run& run : reported)
             if (run.run_type == Run::RT_Aggregate) aggregates.push_back(run);
         if (!aggregates.empty()) ConsoleReporter::ReportRuns(aggregates);
-        for (const Run& run : runs) {
+        for (const Run& run : reported) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.run_name.function_name;
-            if (!seconds.count(name)) order.push_back(name);
-            seconds[name].push_back(run.GetAdjustedRealTime() / 1e3);
-            auto peak = run.counters.find("peak_MiB");
-            if (peak != run.counters.end()) peak_mib[name] = peak->second;
+            Runs& to = runs[run.run_name.function_name];
+            to.filter_ms.push_back(run.GetAdjustedRealTime());
+            auto counter = [&](const char* name) {
+                auto found = run.counters.find(name);
+                return found == run.counters.end() ? 0.0 : found->second.value;
+            };
+            if (run.counters.count("ratio")) {
+                to.floor_ms.push_back(counter("floor_ms"));
+                to.ratio.push_back(counter("ratio"));
+                to.peak_mib = counter("peak_MiB");
+            }
         }
     }
 };
@@ -175,10 +224,8 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct Pair {
-    std::string filter, floor;
-    int64_t pixels;
-};
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Most(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 }  // namespace
 
@@ -199,39 +246,34 @@ int main(int argc, char** argv)
     };
     for (const PatternCase& p : patterns) WritePattern(std::string(p.name) + ".bmp", p.width, p.height, p.ink);
 
-    std::vector<Pair> pairs;
-    const int repetitions = 7;
-    auto add = [&](const std::string& name, auto&& function) {
-        benchmark::RegisterBenchmark(name.c_str(), function)
+    std::vector<std::string> order;
+    auto add = [&](const std::string& name, int repetitions, auto&& function) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), function)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
-            ->Repetitions(repetitions)
-            ->UseRealTime();
+            ->Repetitions(repetitions);
+        if (name.rfind("setup/", 0) == 0) b->UseRealTime();
+        else b->UseManualTime();
+        order.push_back(name);
     };
 
     const int32_t side = 8192;
-    add("floor/8192x8192", [=](benchmark::State& s) { Floor(s, side, side); });
     for (const PatternCase& p : patterns) {
-        std::string name = std::string("filter/8192x8192/") + p.name;
         std::string file = std::string(p.name) + ".bmp";
-        add(name, [=](benchmark::State& s) { Filter(s, side, side, file); });
-        pairs.push_back({name, "floor/8192x8192", int64_t(side) * side});
+        add(std::string("filter/8192x8192/") + p.name, 15,
+            [=](benchmark::State& s) { FilterBesideFloor(s, side, side, file); });
     }
-    // What a run costs before its first row: loading, conversion, preparation.
     for (const PatternCase& p : patterns) {
         std::string file = std::string(p.name) + ".bmp";
-        add(std::string("setup/8192x1/") + p.name, [=](benchmark::State& s) { Filter(s, side, 1, file); });
+        add(std::string("setup/8192x1/") + p.name, 15, [=](benchmark::State& s) { Setup(s, side, file); });
     }
     // The same number of pixels in rows of different widths.
     for (int32_t width : {256, 1024, 4096, 16384, 32768}) {
         int32_t height = static_cast<int32_t>(int64_t(side) * side / width);
-        std::string size = std::to_string(width) + "x" + std::to_string(height);
-        add("floor/" + size, [=](benchmark::State& s) { Floor(s, width, height); });
-        for (const char* pattern : {"8x8", "1000x1000"}) {
-            std::string name = "filter/" + size + "/" + pattern;
-            std::string file = std::string(pattern) + ".bmp";
-            add(name, [=](benchmark::State& s) { Filter(s, width, height, file); });
-            pairs.push_back({name, "floor/" + size, int64_t(side) * side});
+        for (const PatternCase& p : patterns) {
+            std::string file = std::string(p.name) + ".bmp";
+            add("filter/" + std::to_string(width) + "x" + std::to_string(height) + "/" + p.name, 7,
+                [=](benchmark::State& s) { FilterBesideFloor(s, width, height, file); });
         }
     }
 
@@ -239,22 +281,22 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    printf("\n%-34s %10s %10s %10s %8s %9s %9s\n", "run", "median ms", "min ms", "max ms", "ratio", "Mpx/s", "peak MiB");
-    for (const Pair& pair : pairs) {
-        if (!collector.seconds.count(pair.filter) || !collector.seconds.count(pair.floor)) continue;
-        const std::vector<double>& runs = collector.seconds[pair.filter];
-        double median = Median(runs);
-        double floor = Median(collector.seconds[pair.floor]);
-        printf("%-34s %10.1f %10.1f %10.1f %8.3f %9.0f %9.2f\n", pair.filter.c_str(), median * 1e3,
-               *std::min_element(runs.begin(), runs.end()) * 1e3,
-               *std::max_element(runs.begin(), runs.end()) * 1e3, median / floor,
-               static_cast<double>(pair.pixels) / median / 1e6, collector.peak_mib[pair.filter]);
+    printf("\nFilter run beside the copy floor (the same callbacks without a filter), medians of the\n"
+           "repetitions; the ratio is taken per repetition, its spread is the least and the most.\n");
+    printf("%-28s %9s %9s %7s %15s %7s %8s\n", "run", "filter ms", "floor ms", "ratio", "ratio spread",
+           "Mpx/s", "peak MiB");
+    for (const std::string& name : order) {
+        if (!collector.runs.count(name)) continue;
+        const Collector::Runs& r = collector.runs[name];
+        if (r.ratio.empty()) {
+            printf("%-28s %9.3f\n", name.c_str(), Median(r.filter_ms));
+            continue;
+        }
+        int64_t pixels = int64_t(side) * side;
+        printf("%-28s %9.1f %9.1f %7.3f %7.3f..%-6.3f %7.0f %8.2f\n", name.c_str(), Median(r.filter_ms),
+               Median(r.floor_ms), Median(r.ratio), Least(r.ratio), Most(r.ratio),
+               static_cast<double>(pixels) / Median(r.filter_ms) / 1e3, r.peak_mib);
     }
-    for (const auto& [name, runs] : collector.seconds)
-        if (name.rfind("floor/", 0) == 0)
-            printf("%-34s %10.1f %10.1f %10.1f %8s %9.0f\n", name.c_str(), Median(runs) * 1e3,
-                   *std::min_element(runs.begin(), runs.end()) * 1e3,
-                   *std::max_element(runs.begin(), runs.end()) * 1e3, "1", 8192.0 * 8192 / Median(runs) / 1e6);
     std::string cleanup = "rm -rf '" + bench_dir + "'";
     return system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -72,8 +72,9 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
                             static_cast<intptr_t>(static_cast<int64_t>(i) * 100 / height));
         int32_t pattern_row_index = i % pattern_height;
         ReadBgrRow(pattern, pattern_row_index, 0, pattern_width - 1, pattern_row);
+        FetchPatternRowAhead(ink, (pattern_row_index + 1) % pattern_height);
         (*read_row_cell)(i, 0, width - 1, row, -1);
-        ApplyInk(row, ink, pattern_row_index, pattern_row, pattern_width);
+        ApplyInk(row, ink, pattern_row_index, pattern_row);
         (*write_row_cell)(i, 0, width - 1, row, -1);
     }
     SendHostMessage(window, kProgressMessage, kProgressDone, 0);

@@ -1,8 +1,9 @@
 // Pattern file bytes: loading, GetDibInfo, ConvertTo24Bit, ReadBgrRow over
-// every row, and a short filter run over a small image. Whatever the bytes,
+// every row, the preview's rows, and a short filter run over a small image. Whatever the bytes,
 // nothing is read out of bounds (the sanitizers watch), every block is given
 // back, and a file that loads is tiled exactly as its own pixels say.
 #include "fuzz/fuzz_support.h"
+#include "options/preview_row.h"
 #include "pattern/convert.h"
 #include "pattern/dib.h"
 #include "platform/platform.h"
@@ -10,6 +11,7 @@
 #include "plugin/settings.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +69,35 @@ void CheckConversion(const PackedDib* dib)
     Require(PosixBlockBytesHeld() == held, "conversion gives back its scratch rows");
 }
 
+// The preview's way: the pattern loaded at 24 bits, the shown part of each
+// row read into the preview's row buffer and tiled across `columns`.
+void CheckPreview(const std::string& path, const uint8_t* data, size_t size, const PackedDib* dib)
+{
+    size_t held = PosixBlockBytesHeld();
+    PackedDib* pattern = LoadPattern24(path.c_str());
+    Require((pattern != nullptr) == (dib != nullptr), "the preview loads what the run loads");
+    if (!pattern) return;
+    int32_t width = 0, height = 0;
+    uint32_t bits = 0;
+    GetDibInfo(pattern, &width, &height, &bits);
+    const int32_t columns = PreviewColumns(0, size > 7 ? 4 * data[7] : kPreviewMaxColumns - 1);
+    const int32_t span = PreviewPatternSpan(width, columns);
+    // Exactly the preview's buffers, so that the sanitizer sees any overrun.
+    std::vector<uint8_t> pattern_row(kPreviewRowBufferSize);
+    std::vector<uint8_t> row(kPreviewRowBufferSize);
+    for (int32_t i = 0; i < height + 2 && i < 40; ++i) {
+        Require(ReadBgrRow(pattern, i % height, 0, span - 1, pattern_row.data()) == 1, "preview row read");
+        FillPreviewRow(pattern_row.data(), span, columns, mesh_settings, row.data());
+        for (int32_t j = 0; j < columns; ++j) {
+            const uint8_t white[3] = {255, 255, 255};
+            const uint8_t* expected = IsInk(dib, j % width, i % height) ? kFill : white;
+            Require(memcmp(&row[3 * static_cast<size_t>(j)], expected, 3) == 0, "preview pixel");
+        }
+    }
+    FreeBlock(pattern);
+    Require(PosixBlockBytesHeld() == held, "the preview gives back its pattern");
+}
+
 void CheckFilterRun(const uint8_t* data, size_t size, const PackedDib* dib)
 {
     // The file header's reserved bytes 6 … 9 are never read by the loader:
@@ -116,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mesh_settings.blue = kFill[0];
     memcpy(mesh_settings.pattern_name, "p.bmp", 6);
     Require(SaveSettings(folders.settings.c_str()) == 1, "settings written");
+    CheckPreview(path, data, size, dib);
     CheckFilterRun(data, size, dib);
 
     FreeBlock(dib);

@@ -1,11 +1,14 @@
 // Hostile files and paths against the plug-in itself, loaded as a host loads
 // it: the table of bad pattern files, a folder named like a pattern, paths at
-// 254, 255 and 256 characters, folders and names with spaces and ANSI bytes;
-// and saves through the Windows file calls that must leave the old file.
+// 254, 255 and 256 characters, folders and names with spaces and ANSI bytes.
+// Through the core library on the Windows file calls: saves that must leave
+// the old file, and a pattern folder that changes between the two passes.
 #include "fuzz/hostile_patterns.h"
 #include "support/plugin.h"
 
 #include "colorsel/custom_colors.h"
+#include "pattern/library.h"
+#include "platform/platform.h"
 #include "plugin/module.h"
 #include "plugin/settings.h"
 
@@ -224,4 +227,48 @@ TEST(HostileSaves, VanishedFolderIsNotMadeAgain)
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.c_str())) << settings_file;
     }
     memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
+}
+
+// The folder changes between the count pass and the store pass, here through
+// the Windows directory search: the store pass never writes past the slots
+// the count gave, and what it stores are names that are there.
+TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
+{
+    struct Case {
+        int removed, added;
+        int32_t stored;
+    } cases[] = {
+        {3, 0, 7},   // fewer: the count shrinks to what was stored
+        {0, 5, 10},  // more: the slots of the count pass are filled, no more
+        {4, 9, 10},
+        {10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.removed) + " removed, " + std::to_string(c.added) + " added");
+        std::string dir = MakeScratchDir("module");
+        std::string folder = dir + "zq_mesh\\";
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        for (int i = 0; i < 10; ++i) WriteFileBytes(folder + "p" + std::to_string(i) + ".bmp", {'B', 'M'});
+        snprintf(module_dir, sizeof module_dir, "%s", dir.c_str());
+
+        const int32_t count = ScanPatterns(0);
+        ASSERT_EQ(10, count);
+        auto* block = static_cast<char*>(AllocBlock(static_cast<size_t>(count) * kPatternSlotSize));
+        ASSERT_NE(nullptr, block);
+        for (int32_t i = 0; i < count; ++i) pattern_library.name_table[i] = block + kPatternSlotSize * i;
+        pattern_library.count = count;
+
+        for (int i = 0; i < c.removed; ++i) DeleteFileA((folder + "p" + std::to_string(i) + ".bmp").c_str());
+        for (int i = 0; i < c.added; ++i) WriteFileBytes(folder + "new" + std::to_string(i) + ".bmp", {'B', 'M'});
+        const int32_t stored = ScanPatterns(1);
+
+        EXPECT_EQ(c.stored, stored);
+        for (int32_t i = 0; i < stored; ++i) {
+            const char* name = pattern_library.name_table[i];
+            EXPECT_LT(strnlen(name, kPatternSlotSize), static_cast<size_t>(kPatternSlotSize));
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + name).c_str())) << name;
+        }
+        FreeBlock(block);
+    }
+    module_dir[0] = '\0';
 }

@@ -2,6 +2,8 @@
 // (result 0, no message, no callback, the image untouched, every block given
 // back) or read and tiled correctly where the file is one the design reads.
 #include "fuzz/hostile_patterns.h"
+#include "pattern/convert.h"
+#include "platform/platform.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "support/fixtures.h"
@@ -105,4 +107,38 @@ TEST_F(HostilePatternRun, FolderNamedLikeAPatternAndMissingFile)
     ASSERT_EQ(0, mkdir((module + "zq_mesh/folder.bmp").c_str(), 0755));
     ExpectRun(settings, "folder.bmp", {});
     ExpectRun(settings, "absent.bmp", {});
+}
+
+// A file the fuzzer found while the ink pass was being reworked: a 1-bit
+// pattern 64 wide over an image 253 wide once read past the fill colour. The
+// run must give what the converted pattern's own pixels say.
+TEST_F(HostilePatternRun, OneBitSixtyFourWideOverAnOddWidth)
+{
+    const Bytes file = {
+        0x42, 0x4d, 0x4a, 0x00, 0x00, 0x00, 0x6a, 0x00, 0x00, 0x00, 0x3e, 0x00, 0x00, 0x00,  // file header
+        0x28, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,  // 40 bytes, 64 x 3
+        0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0c, 0x13, 0x0b, 0x00,  // 1 plane, 1 bit, no compression
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0xff, 0xff, 0x80, 0xf2, 0x00, 0x70, 0x62, 0x00,  // entry 0 paper, entry 1 ink
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+        0xff, 0xa0, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28, 0x00,
+    };
+    WriteFileBytes(module + "zq_mesh/found.bmp", file);
+    PackedDib* pattern = LoadPattern24((module + "zq_mesh/found.bmp").c_str());
+    ASSERT_NE(nullptr, pattern);
+    std::vector<std::string> ink(3, std::string(64, '.'));
+    uint8_t row[3 * 64];
+    for (int32_t y = 0; y < 3; ++y) {
+        ASSERT_EQ(1, ReadBgrRow(pattern, y, 0, 63, row));
+        for (int32_t x = 0; x < 64; ++x)
+            if (row[3 * x] == 0) ink[y][x] = '#';
+    }
+    FreeBlock(pattern);
+
+    WriteSettings(settings, kFill[2], kFill[1], kFill[0], "found.bmp");
+    MemoryHost host;
+    FillTestImage(host, 253, 8);
+    Bytes original = host.pixels;
+    EXPECT_EQ(1, RunFilter(host, settings));
+    EXPECT_TRUE(Tiled(original, 253, 8, ink) == host.pixels);
 }

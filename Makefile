@@ -57,7 +57,7 @@ screenshots: deps build-win32 build-win64
 
 # Only what the zips hold is built; VERSION is project()'s in CMakeLists.txt.
 .PHONY: dist
-dist: build/win32/CMakeCache.txt build/win64/CMakeCache.txt
+dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt
 	rm -f dist/zq_mesh-*.zip
 	cmake --build --preset win32 -j $(JOBS) --target dist
 	cmake --build --preset win64 -j $(JOBS) --target dist

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -20,12 +21,19 @@ void Require(bool holds, const char* what)
     abort();
 }
 
+static std::string scratch_folder;
+
+// The scratch folder goes when the run ends (libFuzzer ends by exit()).
+static void RemoveScratchFolder() { std::filesystem::remove_all(scratch_folder); }
+
 static FuzzFolders MakeFolders()
 {
     // tmpfs where there is one: every input is written to a file.
     const char* root = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string scratch = std::string(root) + "/zq_fuzz.XXXXXX";
     Require(mkdtemp(scratch.data()) != nullptr, "scratch folder");
+    scratch_folder = scratch;
+    atexit(RemoveScratchFolder);
     FuzzFolders folders;
     folders.module = scratch + "/module/";
     folders.patterns = folders.module + "zq_mesh/";

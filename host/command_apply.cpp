@@ -20,12 +20,14 @@ struct ApplyRun {
     IWICImagingFactory* factory;
     int imaging_started;
     HostImage image;
+    HANDLE desktop_start;
     HWND progress_window;
 };
 
 static void EndApplyRun(ApplyRun* run)
 {
     BindRowImage(nullptr);
+    EndDesktopStart(run->desktop_start);
     DestroyProgressWindow(run->progress_window);
     FreeHostImage(&run->image);
     if (run->imaging_started) StopImaging(run->factory);
@@ -48,6 +50,8 @@ static void ReportFilterFailure(const char* settings_dir, const char* plugin_pat
 
 static int RunFilter(ApplyRun* run, FilterProcProc filter)
 {
+    EndDesktopStart(run->desktop_start);
+    run->desktop_start = nullptr;
     run->progress_window = CreateProgressWindow();
     if (!run->progress_window) return kExitFailure;
     BindRowImage(&run->image);
@@ -75,6 +79,7 @@ static int ApplySteps(const HostCommandLine& line, ApplyRun* run)
     auto filter = reinterpret_cast<FilterProcProc>(FindPluginExport(run->plugin, "FilterProc"));
     if (!filter) return kExitExportMissing;
     if (!ResolveSettingsDir(line.settings, 0, run->settings_dir)) return kExitSettings;
+    run->desktop_start = BeginDesktopStart();
     if (!StartImaging(&run->factory)) return kExitFailure;
     run->imaging_started = 1;
     if (!ReadImageFile(run->factory, line.input, &run->image)) return kExitInputImage;

@@ -54,6 +54,21 @@ static LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wpa
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+static DWORD WINAPI StartDesktop(LPVOID)
+{
+    GetDesktopWindow();
+    return 0;
+}
+
+HANDLE BeginDesktopStart() { return CreateThread(nullptr, 0, StartDesktop, nullptr, 0, nullptr); }
+
+void EndDesktopStart(HANDLE thread)
+{
+    if (!thread) return;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
 HWND CreateProgressWindow()
 {
     progress.shown_percent = -1;

@@ -130,6 +130,47 @@ static HRESULT CopyConvertedFrame(IWICImagingFactory* factory, IWICBitmapSource*
     return result;
 }
 
+// The input file mapped into memory for the decoder. Decoders read the whole
+// file at once; from a mapping that is one copy, where a file read also goes
+// through the system's file cache and (under Wine) first touches every page of
+// the destination. Files that cannot be mapped (empty, over 4 GiB, not there)
+// are read by name, which also gives the errors their usual wording.
+struct MappedInput {
+    HANDLE file;
+    HANDLE mapping;
+    const void* view;
+    IWICStream* stream;
+};
+
+static void UnmapInput(MappedInput* input)
+{
+    ReleaseInterface(input->stream);
+    if (input->view) UnmapViewOfFile(input->view);
+    if (input->mapping) CloseHandle(input->mapping);
+    if (input->file != INVALID_HANDLE_VALUE) CloseHandle(input->file);
+    input->stream = nullptr;
+    input->view = nullptr;
+    input->mapping = nullptr;
+    input->file = INVALID_HANDLE_VALUE;
+}
+
+static int MapInput(IWICImagingFactory* factory, const wchar_t* path, MappedInput* input)
+{
+    input->file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    LARGE_INTEGER size = {};
+    if (input->file != INVALID_HANDLE_VALUE && GetFileSizeEx(input->file, &size) && size.QuadPart > 0 &&
+        size.QuadPart <= MAXDWORD)
+        input->mapping = CreateFileMappingW(input->file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (input->mapping) input->view = MapViewOfFile(input->mapping, FILE_MAP_READ, 0, 0, 0);
+    if (input->view && SUCCEEDED(factory->CreateStream(&input->stream)) &&
+        SUCCEEDED(input->stream->InitializeFromMemory(
+            static_cast<BYTE*>(const_cast<void*>(input->view)), static_cast<DWORD>(size.QuadPart))))
+        return 1;
+    UnmapInput(input);
+    return 0;
+}
+
 int ReadImageFile(IWICImagingFactory* factory, const char* path, HostImage* image)
 {
     memset(image, 0, sizeof *image);
@@ -143,8 +184,12 @@ int ReadImageFile(IWICImagingFactory* factory, const char* path, HostImage* imag
     WICPixelFormatGUID format = GUID_WICPixelFormatUndefined;
     UINT width = 0;
     UINT height = 0;
-    HRESULT result = factory->CreateDecoderFromFilename(wide_path, nullptr, GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand, &decoder);
+    MappedInput input = {INVALID_HANDLE_VALUE, nullptr, nullptr, nullptr};
+    HRESULT result =
+        MapInput(factory, wide_path, &input)
+            ? factory->CreateDecoderFromStream(input.stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)
+            : factory->CreateDecoderFromFilename(wide_path, nullptr, GENERIC_READ,
+                                                 WICDecodeMetadataCacheOnDemand, &decoder);
     if (SUCCEEDED(result)) result = decoder->GetFrame(0, &frame);
     if (SUCCEEDED(result)) result = frame->GetPixelFormat(&format);
     if (SUCCEEDED(result)) result = frame->GetSize(&width, &height);
@@ -170,6 +215,7 @@ int ReadImageFile(IWICImagingFactory* factory, const char* path, HostImage* imag
     // The decoder and its buffers go before the filter runs: only the rows stay.
     ReleaseInterface(frame);
     ReleaseInterface(decoder);
+    UnmapInput(&input);
     return ok;
 }
 

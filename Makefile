@@ -2,13 +2,14 @@
 #   make demo         the filter over the shipped sample image -> out/demo.png
 #   make test         every test: native (plain and sanitized), then Windows 32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
+#   make bench        the filter run beside the copy floor, zqhost beside ImageMagick, painting times
 #   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
 WIN_PRESETS = win32 win64
 
-.PHONY: all deps build demo test test-native test-fuzz test-wine fuzz screenshots clean
+.PHONY: all deps build demo test test-native test-fuzz test-wine fuzz screenshots bench clean
 
 all: build
 
@@ -61,6 +62,13 @@ dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt
 	rm -f dist/zq_mesh-*.zip
 	cmake --build --preset win32 -j $(JOBS) --target dist
 	cmake --build --preset win64 -j $(JOBS) --target dist
+
+bench: deps build-win64
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/bench --target filter_bench -j $(JOBS)
+	build/bench/bin/filter_bench
+	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 && wine build/win64/bin/paint_timing.exe'
+	$(WINE) --depth 16 -- wine build/win64/bin/paint_timing.exe
 
 clean:
 	rm -rf build out dist

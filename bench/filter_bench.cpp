@@ -196,10 +196,10 @@ struct Collector : benchmark::ConsoleReporter {
     std::map<std::string, Runs> runs;
     void ReportRuns(const std::vector<Run>& reported) override
     {
-        std::vector<Run> aggregates;
+        std::vector<Run> medians;
         for (const Run& run : reported)
-            if (run.run_type == Run::RT_Aggregate) aggregates.push_back(run);
-        if (!aggregates.empty()) ConsoleReporter::ReportRuns(aggregates);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians.push_back(run);
+        if (!medians.empty()) ConsoleReporter::ReportRuns(medians);
         for (const Run& run : reported) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             Runs& to = runs[run.run_name.function_name];

@@ -70,13 +70,13 @@ static int AllocateImage(const char* path, UINT width, UINT height, HostImage* i
     return 1;
 }
 
-// Copies a frame that is already 24-bit BGR into the rows, a large block of
-// rows per call.
-static HRESULT CopyBgrFrame(IWICBitmapSource* source, HostImage* image)
+// Copies rows first ... end - 1 of a frame that is already 24-bit BGR, a large
+// block of rows per call.
+static HRESULT CopyBgrRows(IWICBitmapSource* source, HostImage* image, size_t first, size_t end)
 {
     size_t block_rows = RowsPerBlock(*image);
-    for (size_t y = 0; y < static_cast<size_t>(image->height); y += block_rows) {
-        size_t rows = static_cast<size_t>(image->height) - y;
+    for (size_t y = first; y < end; y += block_rows) {
+        size_t rows = end - y;
         if (rows > block_rows) rows = block_rows;
         WICRect rect = {0, static_cast<INT>(y), image->width, static_cast<INT>(rows)};
         HRESULT result = source->CopyPixels(&rect, static_cast<UINT>(image->stride),
@@ -85,6 +85,59 @@ static HRESULT CopyBgrFrame(IWICBitmapSource* source, HostImage* image)
         if (FAILED(result)) return result;
     }
     return S_OK;
+}
+
+// One thread's share of the rows.
+struct RowShare {
+    IWICBitmapSource* source;
+    HostImage* image;
+    size_t first;
+    size_t end;
+    HRESULT result;
+};
+
+static DWORD WINAPI CopyRowShare(LPVOID parameter)
+{
+    RowShare* share = static_cast<RowShare*>(parameter);
+    share->result = CopyBgrRows(share->source, share->image, share->first, share->end);
+    return 0;
+}
+
+// Threads that share the copying of a large frame.
+constexpr size_t kCopyThreads = 3;
+
+// Copies a frame that is already 24-bit BGR into the rows. The first block
+// makes the decoder read the file; the rest is a plain copy into fresh
+// memory, whose pages cost about as much as the copy itself, so it is shared
+// among a few threads when there are several blocks (the frame is read from
+// the multithreaded apartment, where any thread may call it).
+static HRESULT CopyBgrFrame(IWICBitmapSource* source, HostImage* image)
+{
+    size_t height = static_cast<size_t>(image->height);
+    size_t block_rows = RowsPerBlock(*image);
+    size_t first_end = block_rows < height ? block_rows : height;
+    HRESULT result = CopyBgrRows(source, image, 0, first_end);
+    if (FAILED(result)) return result;
+    size_t rest = height - first_end;
+    size_t shares = (rest + block_rows - 1) / block_rows;
+    if (shares > kCopyThreads) shares = kCopyThreads;
+    RowShare share[kCopyThreads];
+    HANDLE thread[kCopyThreads] = {};
+    for (size_t k = 0; k < shares; ++k) {
+        share[k] = {source, image, first_end + rest * k / shares, first_end + rest * (k + 1) / shares, S_OK};
+        if (k > 0) thread[k] = CreateThread(nullptr, 0, CopyRowShare, &share[k], 0, nullptr);
+    }
+    // A share whose thread could not be had is copied here.
+    for (size_t k = 0; k < shares; ++k)
+        if (!thread[k]) CopyRowShare(&share[k]);
+    for (size_t k = 0; k < shares; ++k) {
+        if (thread[k]) {
+            WaitForSingleObject(thread[k], INFINITE);
+            CloseHandle(thread[k]);
+        }
+        if (SUCCEEDED(result)) result = share[k].result;
+    }
+    return result;
 }
 
 // Every other pixel format goes through 32-bit BGRA, the one target WIC's

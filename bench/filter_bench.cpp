@@ -260,7 +260,7 @@ int main(int argc, char** argv)
     const int32_t side = 8192;
     for (const PatternCase& p : patterns) {
         std::string file = std::string(p.name) + ".bmp";
-        add(std::string("filter/8192x8192/") + p.name, 15,
+        add(std::string("filter/8192x8192/") + p.name, 21,
             [=](benchmark::State& s) { FilterBesideFloor(s, side, side, file); });
     }
     for (const PatternCase& p : patterns) {

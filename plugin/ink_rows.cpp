@@ -118,7 +118,9 @@ void PrepareInkRows(InkRows& ink, uint8_t* storage, int32_t width, const PackedD
     ChooseForms(ink);
     ink.pattern_stride = static_cast<size_t>(StrideOf(24, pattern_width));
     ink.pattern_height = pattern_height;
-    ink.pattern = ink.pattern_stride * static_cast<uint64_t>(pattern_height) > kInkMaskCacheBytes ? pattern : nullptr;
+    // A pattern larger than the masks that are kept does not stay near either.
+    uint64_t pattern_bytes = static_cast<uint64_t>(ink.pattern_stride) * static_cast<uint64_t>(pattern_height);
+    ink.pattern = pattern_bytes > kInkMaskCacheBytes ? pattern : nullptr;
 
     memcpy(ink.fill, fill_bgr, 3);
     RepeatPeriod(ink.fill, 3, kInkStepBytes);

@@ -42,10 +42,11 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
     // One block: the image row (3 × width bytes) and one pattern row (3 ×
     // pattern width), which the host sees, then the prepared ink. A negative
     // width has no row to hold, and a row of more than 2^31 - 1 bytes is more
-    // than the host's 32-bit numbers can describe. The row starts 1024 bytes into a 4096-byte
-    // page: a host's rows usually start at or just after a page boundary, and
-    // copies between addresses a little apart modulo 4096 run several times
-    // slower (the processor takes the loads for the stores' addresses).
+    // than the host's 32-bit numbers can describe. The row starts 1024 bytes
+    // into a 4096-byte page: a host's rows usually start at or just after a
+    // page boundary, and copies between addresses a little apart modulo 4096
+    // run several times slower (the processor takes the loads for the stores'
+    // addresses).
     uint64_t rows_size = 3 * (static_cast<uint64_t>(width < 0 ? 0 : width) +
                               static_cast<uint64_t>(pattern_width));
     uint64_t ink_size = 0;

@@ -1,5 +1,6 @@
 // FilterProc driven as a host drives it: the DLL loaded from a folder of its
 // own, a real window for the progress messages, patterns ImageMagick wrote.
+#include "support/dialog_patterns.h"
 #include "support/plugin.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,40 @@ TEST_F(FilterRun, MissingPatternSendsNothing)
     EXPECT_EQ(0, host.reads + host.writes);
     EXPECT_TRUE(RecordedMessages().empty());
     EXPECT_EQ(before.pixels, host.pixels);
+}
+
+// The ink pass has forms for short periods held in registers, longer tiles and
+// rows built one at a time, each in plain and processor-specific variants;
+// whichever this processor takes, the image is the plain per-pixel rule's.
+TEST_F(FilterRun, EveryPatternWidthGivesThePlainRule)
+{
+    ASSERT_NE(nullptr, plugin.run);
+    // The last is too tall for its masks to be kept: they are built row by row.
+    const struct {
+        int32_t width, height;
+    } patterns[] = {{1, 3}, {5, 3}, {8, 3}, {16, 3}, {32, 3}, {64, 3}, {100, 3}, {1000, 3}, {100, 1000}};
+    const int32_t image_widths[] = {7, 96, 97, 257, 1030};
+    for (auto [pattern_width, pattern_height] : patterns) {
+        auto ink = [pattern_width](int32_t x, int32_t y) { return (x * 7 + y * 3 + x / 5) % 3 == 0; };
+        WriteFileBytes(module_folder + "zq_mesh\\p.bmp",
+                       MakePatternBmp(pattern_width, pattern_height, 24, {},
+                                      [&](int32_t x, int32_t y) { return ink(x, y) ? 0x40C000u : 0x40C001u; }));
+        WriteSettings(settings, 33, 22, 11, "p.bmp");
+        for (int32_t width : image_widths) {
+            HostImage host;
+            FillImage(host, width, 5);
+            std::vector<uint8_t> expected = host.pixels;
+            for (int32_t y = 0; y < 5; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (ink(x % pattern_width, y % pattern_height)) {
+                        uint8_t* pixel = &expected[3 * (static_cast<size_t>(y) * width + x)];
+                        pixel[0] = 11;
+                        pixel[1] = 22;
+                        pixel[2] = 33;
+                    }
+            ASSERT_EQ(1, Run(host));
+            EXPECT_TRUE(expected == host.pixels)
+                << "pattern " << pattern_width << "x" << pattern_height << " over " << width;
+        }
+    }
 }

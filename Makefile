@@ -7,7 +7,6 @@
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
-WIN_PRESETS = win32 win64
 
 .PHONY: all deps build demo test test-native test-fuzz test-wine fuzz screenshots bench clean
 
@@ -37,9 +36,12 @@ test-native: deps build-native build-native-asan
 	ctest --preset native -j $(JOBS)
 	ctest --preset native-asan -j $(JOBS)
 
+# A Wine program now and then fails to start at all ("ShellExecuteEx failed");
+# such a test is run once more. A test that fails on its own fails twice.
+WINE_CTEST = --repeat until-pass:2
 test-wine: deps build-win32 build-win64
-	$(WINE) --depth 24 -- sh -c 'ctest --preset win32 && ctest --preset win64'
-	$(WINE) --depth 16 -- sh -c 'ctest --preset win32 -L display && ctest --preset win64 -L display'
+	$(WINE) --depth 24 -- sh -c 'ctest --preset win32 $(WINE_CTEST) && ctest --preset win64 $(WINE_CTEST)'
+	$(WINE) --depth 16 -- sh -c 'ctest --preset win32 -L display $(WINE_CTEST) && ctest --preset win64 -L display $(WINE_CTEST)'
 
 # The fuzz targets: clang with libFuzzer, in a build folder of their own.
 FUZZ_SECONDS ?= 60

@@ -19,9 +19,10 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
 
     char path[kPathSize];
     if (!BuildPath(path, module_dir, "zq_mesh\\", mesh_settings.pattern_name)) return 0;
-    PackedDib* pattern = LoadPackedDib(path);
+    // Loaded and, when it is not 24-bit, converted; a pattern whose width or
+    // height is below 1 cannot be tiled (the loader refuses those already).
+    PackedDib* pattern = LoadPattern24(path);
     if (!pattern) return 0;
-
     int32_t pattern_width = 0;
     int32_t pattern_height = 0;
     uint32_t bits = 0;
@@ -29,12 +30,6 @@ extern "C" int FilterProc(void* window, const FilterImageInfo* image, RowProc* w
     if (pattern_width < 1 || pattern_height < 1) {
         FreeBlock(pattern);
         return 0;
-    }
-    if (NeedsConversion(pattern)) {
-        PackedDib* converted = ConvertTo24Bit(pattern);
-        FreeBlock(pattern);
-        if (!converted) return 0;
-        pattern = converted;
     }
 
     int32_t width = image->width;

@@ -100,11 +100,11 @@ for format in bmp png; do
     count=$runs
     [ "$format" = png ] && count=$png_runs
     input=in.$format
-    spec=BMP3
-    [ "$format" = png ] && spec=PNG24
+    coder=BMP3
+    [ "$format" = png ] && coder=PNG24
     echo "whole_process: $format in and out, checking that the outputs agree" >&2
     zqhost_apply "$input" "zq.$format"
-    magick_filter "$input" "$spec:im.$format"
+    magick_filter "$input" "$coder:im.$format"
     differing=$("$compare" -metric AE "zq.$format" "im.$format" null: 2>&1 || true)
     if [ "$differing" != 0 ]; then
         echo "whole_process: zqhost and ImageMagick differ in $differing pixels ($format)" >&2
@@ -114,8 +114,8 @@ for format in bmp png; do
     for run in $(seq 1 "$count"); do
         echo "whole_process: $format run $run of $count" >&2
         z=$(seconds_of zqhost_apply "$input" "zq.$format")
-        m=$(seconds_of magick_filter "$input" "$spec:im.$format")
-        c=$(seconds_of magick_copy "$input" "$spec:copy.$format")
+        m=$(seconds_of magick_filter "$input" "$coder:im.$format")
+        c=$(seconds_of magick_copy "$input" "$coder:copy.$format")
         echo "$z $m $c" >>times
     done
     report[$format]="$(awk '{ print $1 / 1000 }' times | summary) $(awk '{ print $2 / 1000 }' times | summary) \

@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-static PackedDib* LoadSpec(const BmpSpec& spec)
+static PackedDib* LoadSpec(const BmpPicture& picture)
 {
     std::string dir = MakeScratchDir("convert");
-    WriteFileBytes(dir + "p.bmp", MakeBmp(spec));
+    WriteFileBytes(dir + "p.bmp", MakeBmp(picture));
     return LoadPackedDib((dir + "p.bmp").c_str());
 }
 
@@ -78,21 +78,21 @@ TEST(CreatePackedDib, BlackTwentyFourBitPictureWithPaddedRows)
 TEST(ConvertTo24Bit, PaletteDepthsLookUpEveryPixel)
 {
     for (uint16_t bits : {1, 4, 8}) {
-        BmpSpec spec;
-        spec.width = 21;
-        spec.height = 3;
-        spec.bits = bits;
-        spec.palette = DistinctPalette(size_t(1) << bits);
+        BmpPicture picture;
+        picture.width = 21;
+        picture.height = 3;
+        picture.bits = bits;
+        picture.palette = DistinctPalette(size_t(1) << bits);
         uint32_t mask = (1u << bits) - 1;
-        spec.pixel = [mask](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 5 + y * 3) & mask; };
-        PackedDib* source = LoadSpec(spec);
+        picture.pixel = [mask](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 5 + y * 3) & mask; };
+        PackedDib* source = LoadSpec(picture);
         ASSERT_NE(nullptr, source);
         PackedDib* converted = ConvertTo24Bit(source);
         ASSERT_NE(nullptr, converted);
         EXPECT_EQ(24, HeaderOf(converted).bit_count);
-        for (int32_t y = 0; y < spec.height; ++y)
-            for (int32_t x = 0; x < spec.width; ++x)
-                EXPECT_EQ(spec.palette[spec.pixel(x, y)], PixelAt(converted, x, y))
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x)
+                EXPECT_EQ(picture.palette[picture.pixel(x, y)], PixelAt(converted, x, y))
                     << bits << " bits at " << x << "," << y;
         FreeBlock(converted);
         FreeBlock(source);
@@ -102,7 +102,7 @@ TEST(ConvertTo24Bit, PaletteDepthsLookUpEveryPixel)
 // Bit and nibble order, checked on the stored bytes themselves.
 TEST(ConvertTo24Bit, BitAndNibbleOrder)
 {
-    BmpSpec one_bit;
+    BmpPicture one_bit;
     one_bit.width = 10;
     one_bit.height = 1;
     one_bit.bits = 1;
@@ -120,7 +120,7 @@ TEST(ConvertTo24Bit, BitAndNibbleOrder)
     FreeBlock(converted);
     FreeBlock(source);
 
-    BmpSpec four_bit;
+    BmpPicture four_bit;
     four_bit.width = 2;
     four_bit.height = 1;
     four_bit.bits = 4;
@@ -147,22 +147,22 @@ TEST(ConvertTo24Bit, DeclaredTableSizes)
         size_t entries_in_file;
     } cases[] = {{2, 2}, {300, 300}, {5, 5}};
     for (const Case& c : cases) {
-        BmpSpec spec;
-        spec.width = 8;
-        spec.height = 2;
-        spec.bits = 8;
-        spec.colors_used = c.colors_used;
-        spec.palette = DistinctPalette(c.entries_in_file);
-        spec.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + 8 * y); };
-        PackedDib* source = LoadSpec(spec);
+        BmpPicture picture;
+        picture.width = 8;
+        picture.height = 2;
+        picture.bits = 8;
+        picture.colors_used = c.colors_used;
+        picture.palette = DistinctPalette(c.entries_in_file);
+        picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + 8 * y); };
+        PackedDib* source = LoadSpec(picture);
         ASSERT_NE(nullptr, source) << c.colors_used;
         EXPECT_EQ(int64_t(4) * c.colors_used, PaletteSize(source));
         PackedDib* converted = ConvertTo24Bit(source);
         ASSERT_NE(nullptr, converted);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 8; ++x) {
-                uint32_t index = spec.pixel(x, y);
-                uint32_t expected = index < c.entries_in_file ? spec.palette[index] : 0;
+                uint32_t index = picture.pixel(x, y);
+                uint32_t expected = index < c.entries_in_file ? picture.palette[index] : 0;
                 EXPECT_EQ(expected, PixelAt(converted, x, y)) << c.colors_used << " at " << x << "," << y;
             }
         FreeBlock(converted);
@@ -173,11 +173,11 @@ TEST(ConvertTo24Bit, DeclaredTableSizes)
 TEST(ConvertTo24Bit, SixteenAndThirtyTwoBitsComeOutBlack)
 {
     for (uint16_t bits : {16, 32}) {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = bits;
-        PackedDib* source = LoadSpec(spec);
+        BmpPicture picture;
+        picture.width = 3;
+        picture.height = 2;
+        picture.bits = bits;
+        PackedDib* source = LoadSpec(picture);
         ASSERT_NE(nullptr, source);
         // Fill the stored rows so that black cannot come from the file.
         memset(source + 40, 0xFF, static_cast<size_t>(2 * StrideOf(bits, 3)));
@@ -192,34 +192,34 @@ TEST(ConvertTo24Bit, SixteenAndThirtyTwoBitsComeOutBlack)
 
 TEST(ConvertTo24Bit, TwentyFourBitsWithATableAreReadAfterTheTable)
 {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bits = 24;
-    spec.colors_used = 2;
-    spec.palette = {0x111111, 0x222222};
-    spec.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x100 * x + y + 1); };
-    PackedDib* loaded = LoadSpec(spec);
+    BmpPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.bits = 24;
+    picture.colors_used = 2;
+    picture.palette = {0x111111, 0x222222};
+    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x100 * x + y + 1); };
+    PackedDib* loaded = LoadSpec(picture);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(1, NeedsConversion(loaded));
     PackedDib* converted = ConvertTo24Bit(loaded);
     ASSERT_NE(nullptr, converted);
     EXPECT_EQ(0, NeedsConversion(converted));
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(spec.pixel(x, y), PixelAt(converted, x, y));
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(picture.pixel(x, y), PixelAt(converted, x, y));
     FreeBlock(converted);
     FreeBlock(loaded);
 }
 
 TEST(ConvertTo24Bit, LeavesTheSourceAndTheWaitCursorAsTheyWere)
 {
-    BmpSpec spec;
-    spec.width = 6;
-    spec.height = 4;
-    spec.bits = 4;
-    spec.palette = DistinctPalette(16);
-    spec.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * y) & 15; };
-    PackedDib* source = LoadSpec(spec);
+    BmpPicture picture;
+    picture.width = 6;
+    picture.height = 4;
+    picture.bits = 4;
+    picture.palette = DistinctPalette(16);
+    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * y) & 15; };
+    PackedDib* source = LoadSpec(picture);
     ASSERT_NE(nullptr, source);
     Bytes before(source, source + 40 + 64 + 4 * 4);
     int depth = PosixWaitCursorDepth();

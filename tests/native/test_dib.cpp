@@ -16,16 +16,16 @@ static PackedDib* LoadBytes(const std::string& dir, const Bytes& file)
 }
 
 // A 24-bit picture whose pixel (x, y) is the colour 0x(y)(x)(7): blue 7.
-static BmpSpec Picture24(int32_t width, int32_t height)
+static BmpPicture Picture24(int32_t width, int32_t height)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = 24;
-    spec.pixel = [](int32_t x, int32_t y) {
+    BmpPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bits = 24;
+    picture.pixel = [](int32_t x, int32_t y) {
         return static_cast<uint32_t>((y << 16) | (x << 8) | 7);
     };
-    return spec;
+    return picture;
 }
 
 TEST(Stride, RowsArePaddedToFourBytes)
@@ -115,12 +115,12 @@ TEST(LoadPackedDib, RefusesHeadersItCannotReadSafely)
         {"2^32-1 colours", 46, 4, 0xFFFFFFFF},
         {"more colours than the file holds", 46, 4, 300},
     };
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bits = 8;
-    spec.palette = std::vector<uint32_t>(256, 0xFFFFFF);
-    Bytes good = MakeBmp(spec);
+    BmpPicture picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.bits = 8;
+    picture.palette = std::vector<uint32_t>(256, 0xFFFFFF);
+    Bytes good = MakeBmp(picture);
     PackedDib* accepted = LoadBytes(dir, good);
     ASSERT_NE(nullptr, accepted);
     FreeBlock(accepted);
@@ -137,12 +137,12 @@ TEST(LoadPackedDib, RefusesEveryTruncation)
 {
     std::string dir = MakeScratchDir("dib");
     for (uint16_t bits : {1, 4, 8, 24}) {
-        BmpSpec spec;
-        spec.width = 5;
-        spec.height = 3;
-        spec.bits = bits;
-        if (bits < 24) spec.palette = std::vector<uint32_t>(size_t(1) << bits, 0x102030);
-        Bytes file = MakeBmp(spec);
+        BmpPicture picture;
+        picture.width = 5;
+        picture.height = 3;
+        picture.bits = bits;
+        if (bits < 24) picture.palette = std::vector<uint32_t>(size_t(1) << bits, 0x102030);
+        Bytes file = MakeBmp(picture);
         for (size_t length = 0; length < file.size(); ++length) {
             Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
             PackedDib* dib = LoadBytes(dir, cut);
@@ -159,13 +159,13 @@ TEST(LoadPackedDib, AcceptsBitFieldsAtSixteenAndThirtyTwoBits)
 {
     std::string dir = MakeScratchDir("dib");
     for (uint16_t bits : {16, 32}) {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bits = bits;
-        spec.compression = 3;
-        spec.palette = {0xF800, 0x07E0, 0x001F};  // three masks
-        PackedDib* dib = LoadBytes(dir, MakeBmp(spec));
+        BmpPicture picture;
+        picture.width = 3;
+        picture.height = 2;
+        picture.bits = bits;
+        picture.compression = 3;
+        picture.palette = {0xF800, 0x07E0, 0x001F};  // three masks
+        PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
         EXPECT_NE(nullptr, dib) << bits;
         FreeBlock(dib);
     }
@@ -229,12 +229,12 @@ TEST(ReadBgrRow, SpansAreClippedToThePicture)
 TEST(ReadBgrRow, RefusesPicturesThatAreNotTwentyFourBit)
 {
     std::string dir = MakeScratchDir("dib");
-    BmpSpec spec;
-    spec.width = 40;
-    spec.height = 1;
-    spec.bits = 1;
-    spec.palette = {0, 0xFFFFFF};
-    PackedDib* dib = LoadBytes(dir, MakeBmp(spec));
+    BmpPicture picture;
+    picture.width = 40;
+    picture.height = 1;
+    picture.bits = 1;
+    picture.palette = {0, 0xFFFFFF};
+    PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
     ASSERT_NE(nullptr, dib);
     uint8_t row[120];
     EXPECT_EQ(0, ReadBgrRow(dib, 0, 0, 39, row));
@@ -260,13 +260,13 @@ TEST(WriteBgrRow, SameRangeRuleIntoTheBlock)
 TEST(ReadRawRow, CopiesOneWholeStoredRow)
 {
     std::string dir = MakeScratchDir("dib");
-    BmpSpec spec;
-    spec.width = 9;
-    spec.height = 2;
-    spec.bits = 4;
-    spec.palette = std::vector<uint32_t>(16, 0);
-    spec.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + y) & 15; };
-    PackedDib* dib = LoadBytes(dir, MakeBmp(spec));
+    BmpPicture picture;
+    picture.width = 9;
+    picture.height = 2;
+    picture.bits = 4;
+    picture.palette = std::vector<uint32_t>(16, 0);
+    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + y) & 15; };
+    PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
     ASSERT_NE(nullptr, dib);
     uint8_t row[8];
     memset(row, 0xEE, sizeof row);

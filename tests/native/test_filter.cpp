@@ -20,22 +20,22 @@ struct FilterRun : ::testing::Test {
         settings = MakeScratchDir("settings");
     }
 
-    void AddPattern(const std::string& name, const BmpSpec& spec)
+    void AddPattern(const std::string& name, const BmpPicture& picture)
     {
-        WriteFileBytes(module + "zq_mesh/" + name, MakeBmp(spec));
+        WriteFileBytes(module + "zq_mesh/" + name, MakeBmp(picture));
     }
 };
 
 // A 24-bit pattern from rows of '#' (ink: blue 0, red and green set, so only
 // the blue byte can make it ink) and '.' (paper: blue 1).
-BmpSpec PatternFromText(const std::vector<std::string>& rows)
+BmpPicture PatternFromText(const std::vector<std::string>& rows)
 {
-    BmpSpec spec;
-    spec.width = static_cast<int32_t>(rows[0].size());
-    spec.height = static_cast<int32_t>(rows.size());
-    spec.bits = 24;
-    spec.pixel = [rows](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0xFFFF00u : 0x000001u; };
-    return spec;
+    BmpPicture picture;
+    picture.width = static_cast<int32_t>(rows[0].size());
+    picture.height = static_cast<int32_t>(rows.size());
+    picture.bits = 24;
+    picture.pixel = [rows](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0xFFFF00u : 0x000001u; };
+    return picture;
 }
 
 // What the image must look like: the host's pixels, with fill where the
@@ -99,13 +99,13 @@ TEST_F(FilterRun, OnlyTheLowByteOfEachComponentIsWritten)
 TEST_F(FilterRun, OnlyABlueByteOfZeroIsInk)
 {
     // Pure yellow (blue 0) is ink, pure blue is not, whatever red and green are.
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.bits = 24;
+    BmpPicture picture;
+    picture.width = 4;
+    picture.height = 1;
+    picture.bits = 24;
     const uint32_t colours[4] = {0xFFFF00, 0x0000FF, 0x000000, 0xFFFFFE};
-    spec.pixel = [colours](int32_t x, int32_t) { return colours[x]; };
-    AddPattern("colours.bmp", spec);
+    picture.pixel = [colours](int32_t x, int32_t) { return colours[x]; };
+    AddPattern("colours.bmp", picture);
     WriteSettings(settings, 9, 9, 9, "colours.bmp");
     MemoryHost host;
     FillTestImage(host, 4, 1);
@@ -119,13 +119,13 @@ TEST_F(FilterRun, OnlyABlueByteOfZeroIsInk)
 TEST_F(FilterRun, PalettePatternsAreConvertedFirst)
 {
     // A 1-bit pattern: entry 0 yellow (ink), entry 1 white (paper).
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bits = 1;
-    spec.palette = {0xFFFF00, 0xFFFFFF};
-    spec.pixel = [](int32_t x, int32_t y) { return (x + y) % 2 ? 1u : 0u; };
-    AddPattern("one.bmp", spec);
+    BmpPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.bits = 1;
+    picture.palette = {0xFFFF00, 0xFFFFFF};
+    picture.pixel = [](int32_t x, int32_t y) { return (x + y) % 2 ? 1u : 0u; };
+    AddPattern("one.bmp", picture);
     WriteSettings(settings, 0, 0, 0, "one.bmp");
     MemoryHost host;
     FillTestImage(host, 5, 3);

@@ -30,12 +30,12 @@ std::string FolderOfLength(const std::string& base, size_t length, char filler =
     return dir;
 }
 
-BmpSpec InkPattern()
+BmpPicture InkPattern()
 {
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    return spec;  // one black pixel: ink
+    BmpPicture picture;
+    picture.width = 1;
+    picture.height = 1;
+    return picture;  // one black pixel: ink
 }
 
 }  // namespace

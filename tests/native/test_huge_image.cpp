@@ -65,12 +65,12 @@ TEST(HugeImage, SixtyFiveThousandSquaredStreamsThroughWithFewRowsOfMemory)
 {
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
-    BmpSpec spec;
-    spec.width = kPatternWidth;
-    spec.height = kPatternHeight;
-    spec.bits = 24;
-    spec.pixel = [](int32_t x, int32_t y) { return PatternInk(x, y) ? 0x808000u : 0x808001u; };
-    WriteFileBytes(module + "zq_mesh/huge.bmp", MakeBmp(spec));
+    BmpPicture picture;
+    picture.width = kPatternWidth;
+    picture.height = kPatternHeight;
+    picture.bits = 24;
+    picture.pixel = [](int32_t x, int32_t y) { return PatternInk(x, y) ? 0x808000u : 0x808001u; };
+    WriteFileBytes(module + "zq_mesh/huge.bmp", MakeBmp(picture));
     WriteSettings(settings, kFill[2], kFill[1], kFill[0], "huge.bmp");
 
     StreamingHost host;
@@ -116,8 +116,8 @@ TEST(HugeImage, WidthsWhoseRowCannotBeCountedAreRefused)
 {
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
-    BmpSpec spec;
-    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(spec));
+    BmpPicture picture;
+    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(picture));
     WriteSettings(settings, 0, 0, 0, "p.bmp");
     const int32_t widths[] = {
         715827883,   // 3 × width = 2^31 + 1

@@ -27,18 +27,18 @@ Pattern RandomPattern(int32_t width, int32_t height, unsigned seed)
     return pattern;
 }
 
-BmpSpec SpecOf(const Pattern& pattern)
+BmpPicture PictureOf(const Pattern& pattern)
 {
-    BmpSpec spec;
-    spec.width = pattern.width;
-    spec.height = pattern.height;
-    spec.bits = 24;
-    spec.pixel = [pattern](int32_t x, int32_t y) {
+    BmpPicture picture;
+    picture.width = pattern.width;
+    picture.height = pattern.height;
+    picture.bits = 24;
+    picture.pixel = [pattern](int32_t x, int32_t y) {
         // Paper pixels carry a blue of 1..255; ink keeps red and green.
         return pattern.ink[static_cast<size_t>(y) * pattern.width + x] ? 0x8040FFu & 0xFFFF00u
                                                                        : 0x102000u | (1 + (x + y) % 255);
     };
-    return spec;
+    return picture;
 }
 
 // The plain rule, pixel by pixel.
@@ -83,7 +83,7 @@ TEST(InkRows, SameResultAsThePlainRuleForEveryShape)
     unsigned seed = 1;
     for (const Case& c : cases) {
         Pattern pattern = RandomPattern(c.pattern_width, c.pattern_height, seed++);
-        WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(SpecOf(pattern)));
+        WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(PictureOf(pattern)));
         WriteSettings(settings, 11, 22, 33, "p.bmp");
         MemoryHost host;
         FillTestImage(host, c.image_width, c.image_height);
@@ -101,7 +101,7 @@ TEST(InkRows, RowsAllInkAndWithoutInk)
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
     Pattern pattern{5, 4, {1, 1, 1, 1, 1,  0, 0, 0, 0, 0,  1, 0, 1, 0, 0,  0, 0, 0, 0, 1}};
-    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(SpecOf(pattern)));
+    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(PictureOf(pattern)));
     WriteSettings(settings, 9, 8, 7, "p.bmp");
     for (int32_t width : {3, 4, 5, 37, 2000}) {
         MemoryHost host;
@@ -133,8 +133,8 @@ TEST(InkRows, TheBufferHoldsThePatternRowAfterTheImageRow)
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
     Pattern pattern = RandomPattern(5, 3, 7);
-    BmpSpec spec = SpecOf(pattern);
-    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(spec));
+    BmpPicture picture = PictureOf(pattern);
+    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(picture));
     WriteSettings(settings, 1, 2, 3, "p.bmp");
     seen_width = 4;
     seen_pattern_width = 5;
@@ -145,7 +145,7 @@ TEST(InkRows, TheBufferHoldsThePatternRowAfterTheImageRow)
     ASSERT_EQ(7u, pattern_parts_seen.size());
     for (int32_t i = 0; i < 7; ++i)
         for (int32_t x = 0; x < 5; ++x) {
-            uint32_t colour = spec.pixel(x, i % 3);
+            uint32_t colour = picture.pixel(x, i % 3);
             const uint8_t bgr[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};
             EXPECT_EQ(0, memcmp(&pattern_parts_seen[i][3 * x], bgr, 3)) << i << "," << x;
         }
@@ -162,7 +162,7 @@ TEST(InkRows, MemoryDoesNotGrowWithTheImage)
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
     for (auto [pw, ph] : {std::pair{8, 8}, std::pair{64, 64}, std::pair{1000, 1000}}) {
-        WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(SpecOf(RandomPattern(pw, ph, 3))));
+        WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(PictureOf(RandomPattern(pw, ph, 3))));
         WriteSettings(settings, 0, 0, 0, "p.bmp");
         size_t peaks[2];
         int32_t heights[2] = {10, 3000};

@@ -57,34 +57,34 @@ static void Put32(Bytes& out, size_t at, uint32_t value)
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-Bytes MakeBmp(const BmpSpec& spec)
+Bytes MakeBmp(const BmpPicture& picture)
 {
-    size_t stride = ((static_cast<size_t>(spec.bits) * spec.width + 31) / 32) * 4;
-    size_t table = 4 * spec.palette.size();
+    size_t stride = ((static_cast<size_t>(picture.bits) * picture.width + 31) / 32) * 4;
+    size_t table = 4 * picture.palette.size();
     size_t offset = 14 + 40 + table;
-    Bytes out(offset + stride * spec.height, 0);
+    Bytes out(offset + stride * picture.height, 0);
     out[0] = 'B';
     out[1] = 'M';
     Put32(out, 2, static_cast<uint32_t>(out.size()));
     Put32(out, 10, static_cast<uint32_t>(offset));
     Put32(out, 14, 40);
-    Put32(out, 18, static_cast<uint32_t>(spec.width));
-    Put32(out, 22, static_cast<uint32_t>(spec.height));
+    Put32(out, 18, static_cast<uint32_t>(picture.width));
+    Put32(out, 22, static_cast<uint32_t>(picture.height));
     Put16(out, 26, 1);
-    Put16(out, 28, spec.bits);
-    Put32(out, 30, spec.compression);
-    Put32(out, 46, spec.colors_used);
-    for (size_t i = 0; i < spec.palette.size(); ++i) {
-        uint32_t rgb = spec.palette[i];
+    Put16(out, 28, picture.bits);
+    Put32(out, 30, picture.compression);
+    Put32(out, 46, picture.colors_used);
+    for (size_t i = 0; i < picture.palette.size(); ++i) {
+        uint32_t rgb = picture.palette[i];
         out[54 + 4 * i] = static_cast<uint8_t>(rgb);            // blue
         out[54 + 4 * i + 1] = static_cast<uint8_t>(rgb >> 8);   // green
         out[54 + 4 * i + 2] = static_cast<uint8_t>(rgb >> 16);  // red
     }
-    for (int32_t y = 0; y < spec.height; ++y) {
-        uint8_t* row = out.data() + offset + stride * (spec.height - 1 - y);
-        for (int32_t x = 0; x < spec.width; ++x) {
-            uint32_t value = spec.pixel(x, y);
-            switch (spec.bits) {
+    for (int32_t y = 0; y < picture.height; ++y) {
+        uint8_t* row = out.data() + offset + stride * (picture.height - 1 - y);
+        for (int32_t x = 0; x < picture.width; ++x) {
+            uint32_t value = picture.pixel(x, y);
+            switch (picture.bits) {
             case 1: row[x / 8] |= static_cast<uint8_t>((value & 1) << (7 - x % 8)); break;
             case 4: row[x / 2] |= static_cast<uint8_t>((value & 15) << (x % 2 ? 0 : 4)); break;
             case 8: row[x] = static_cast<uint8_t>(value); break;

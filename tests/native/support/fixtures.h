@@ -21,7 +21,7 @@ bool FileExists(const std::string& path);
 // (4 bytes an entry), rows bottom-up padded to 4 bytes. pixel(x, y) gives the
 // index (1, 4, 8 bits) or the 0xRRGGBB colour (24 bits) of picture pixel
 // (x, y), y = 0 the top row.
-struct BmpSpec {
+struct BmpPicture {
     int32_t width = 1;
     int32_t height = 1;
     uint16_t bits = 24;
@@ -30,7 +30,7 @@ struct BmpSpec {
     uint32_t compression = 0;
     std::function<uint32_t(int32_t x, int32_t y)> pixel = [](int32_t, int32_t) { return 0u; };
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpPicture& picture);
 
 // The module folder of the native plug-in: a scratch folder with a zq_mesh
 // sub-folder; module_dir is pointed at it.

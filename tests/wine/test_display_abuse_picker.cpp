@@ -17,17 +17,8 @@
 
 namespace {
 
-class AbusedPicker : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        settings_dir = MakeScratchDir("settings");
-        PreparePicker(settings_dir);
-    }
-    void TearDown() override { RemoveTree(settings_dir); }
-    std::string ColorsFile() const { return settings_dir + "coldlg.dat"; }
-    std::string settings_dir;
-};
+// The suite's name for the shared picker fixture.
+class AbusedPicker : public PickerTest {};
 
 const int kFields[] = {IDC_PICKER_HUE_FIELD, IDC_PICKER_SATURATION_FIELD, IDC_PICKER_VALUE_FIELD,
                        IDC_PICKER_RED_FIELD, IDC_PICKER_GREEN_FIELD,      IDC_PICKER_BLUE_FIELD};

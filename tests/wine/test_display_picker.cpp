@@ -16,19 +16,8 @@
 
 namespace {
 
-class PickerDialog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        settings_dir = MakeScratchDir("settings");
-        PreparePicker(settings_dir);
-    }
-    void TearDown() override { RemoveTree(settings_dir); }
-
-    std::string ColorsFile() const { return settings_dir + "coldlg.dat"; }
-
-    std::string settings_dir;
-};
+// The suite's name for the shared picker fixture.
+class PickerDialog : public PickerTest {};
 
 void ExpectColor(int32_t r, int32_t g, int32_t b, int32_t h, int32_t s, int32_t v)
 {

@@ -17,19 +17,8 @@
 
 namespace {
 
-class PickerMouse : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        settings_dir = MakeScratchDir("settings");
-        PreparePicker(settings_dir);
-    }
-    void TearDown() override { RemoveTree(settings_dir); }
-
-    std::string ColorsFile() const { return settings_dir + "coldlg.dat"; }
-
-    std::string settings_dir;
-};
+// The suite's name for the shared picker fixture.
+class PickerMouse : public PickerTest {};
 
 // The pointer onto a point of a control, exactly.
 void PointAt(HWND dialog, int control_id, int32_t x, int32_t y)

@@ -132,3 +132,9 @@ static void SendMouseButton(DWORD flags)
 
 void MouseRightDown() { SendMouseButton(MOUSEEVENTF_RIGHTDOWN); }
 void MouseRightUp() { SendMouseButton(MOUSEEVENTF_RIGHTUP); }
+
+void PickerTest::SetUp()
+{
+    settings_dir = MakeScratchDir("settings");
+    PreparePicker(settings_dir);
+}

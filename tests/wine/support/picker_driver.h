@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include "support/plugin.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +19,16 @@ constexpr char kPickerCaption[] = "Farbauswahl";
 // the custom colours, and clears the module-wide picker state as a fresh load
 // of the module has it.
 void PreparePicker(const std::string& settings_dir);
+
+// A test with a fresh settings folder for the picker, removed afterwards.
+class PickerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { RemoveTree(settings_dir); }
+    std::string ColorsFile() const { return settings_dir + "coldlg.dat"; }
+
+    std::string settings_dir;
+};
 
 struct PickerOutcome {
     int returned;

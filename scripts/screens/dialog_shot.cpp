@@ -1,9 +1,11 @@
-// Screenshot of the pattern options dialog as the plug-in shows it: a second
-// thread waits for the dialog, has it paint completely, waits until what the
-// screen shows has settled, copies the whole window (frame included) into a
-// bitmap file and cancels the dialog.
+// Screenshot of one of the plug-in's dialogs as a host shows it. FilterOption
+// runs on this thread; a second thread waits for the options dialog ("options"),
+// or clicks its colour button and waits for the colour picker ("picker"), has
+// the dialog paint completely, waits until what the screen shows has settled,
+// copies the whole window (frame included) into a bitmap file and cancels the
+// dialogs again.
 //
-//   options_shot PLUGIN.dll SETTINGS_DIR\ OUT.bmp
+//   dialog_shot options|picker PLUGIN.dll SETTINGS_DIR\ OUT.bmp
 #include <windows.h>
 
 #include <cstdio>
@@ -13,29 +15,48 @@
 namespace {
 
 const char* output_path = nullptr;
+int shoot_picker = 0;
 DWORD dialog_thread = 0;
 int saved = 0;
 
-BOOL CALLBACK MatchOptionsDialog(HWND window, LPARAM found)
+struct Search {
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM context)
 {
+    auto* search = reinterpret_cast<Search*>(context);
     char text[64] = {};
     GetWindowTextA(window, text, sizeof text);
-    if (IsWindowVisible(window) && strcmp(text, "Muster") == 0) {
-        *reinterpret_cast<HWND*>(found) = window;
+    if (IsWindowVisible(window) && strcmp(text, search->caption) == 0) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-HWND WaitForOptionsDialog()
+HWND WaitForDialog(const char* caption)
 {
     for (int tries = 0; tries < 1000; ++tries) {
-        HWND found = nullptr;
-        EnumThreadWindows(dialog_thread, MatchOptionsDialog, reinterpret_cast<LPARAM>(&found));
-        if (found) return found;
+        Search search = {caption, nullptr};
+        EnumThreadWindows(dialog_thread, MatchCaption, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
         Sleep(10);
     }
     return nullptr;
+}
+
+BITMAPINFOHEADER HeaderFor(int width, int height)
+{
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;  // rows top down
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    return header;
 }
 
 // The window's rectangle as the screen shows it, 24 bits a pixel, rows top down.
@@ -45,13 +66,7 @@ std::vector<BYTE> CaptureWindow(HWND window, int& width, int& height)
     GetWindowRect(window, &frame);
     width = frame.right - frame.left;
     height = frame.bottom - frame.top;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = -height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
+    BITMAPINFOHEADER header = HeaderFor(width, height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
@@ -71,13 +86,7 @@ std::vector<BYTE> CaptureWindow(HWND window, int& width, int& height)
 
 int SaveBitmap(const char* path, const std::vector<BYTE>& pixels, int width, int height)
 {
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = -height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
+    BITMAPINFOHEADER header = HeaderFor(width, height);
     BITMAPFILEHEADER file_header = {0x4D42, static_cast<DWORD>(14 + 40 + pixels.size()), 0, 0, 14 + 40};
     FILE* out = fopen(path, "wb");
     int ok = out && fwrite(&file_header, 14, 1, out) == 1 && fwrite(&header, 40, 1, out) == 1 &&
@@ -86,10 +95,8 @@ int SaveBitmap(const char* path, const std::vector<BYTE>& pixels, int width, int
     return ok;
 }
 
-DWORD WINAPI Drive(LPVOID)
+int Shoot(HWND dialog)
 {
-    HWND dialog = WaitForOptionsDialog();
-    if (!dialog) return 1;
     // A repaint that has run completely on the dialog's thread.
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     SendMessageA(dialog, WM_NULL, 0, 0);
@@ -102,8 +109,24 @@ DWORD WINAPI Drive(LPVOID)
         if (now == last) break;
         last = now;
     }
-    saved = SaveBitmap(output_path, last, width, height);
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    return SaveBitmap(output_path, last, width, height);
+}
+
+DWORD WINAPI Drive(LPVOID)
+{
+    HWND options = WaitForDialog("Muster");
+    if (!options) return 1;
+    if (!shoot_picker) {
+        saved = Shoot(options);
+    } else {
+        PostMessageA(options, WM_COMMAND, MAKEWPARAM(100, BN_CLICKED), 0);  // "&Farbe..."
+        HWND picker = WaitForDialog("Farbauswahl");
+        if (picker) {
+            saved = Shoot(picker);
+            PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+        }
+    }
+    PostMessageA(options, WM_COMMAND, IDCANCEL, 0);
     return 0;
 }
 
@@ -111,25 +134,26 @@ DWORD WINAPI Drive(LPVOID)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        fprintf(stderr, "usage: options_shot PLUGIN.dll SETTINGS_DIR\\ OUT.bmp\n");
+    if (argc != 5 || (strcmp(argv[1], "options") && strcmp(argv[1], "picker"))) {
+        fprintf(stderr, "usage: dialog_shot options|picker PLUGIN.dll SETTINGS_DIR\\ OUT.bmp\n");
         return 2;
     }
-    output_path = argv[3];
-    HMODULE plugin = LoadLibraryA(argv[1]);
+    shoot_picker = strcmp(argv[1], "picker") == 0;
+    output_path = argv[4];
+    HMODULE plugin = LoadLibraryA(argv[2]);
     using OptionProc = int(__cdecl*)(HWND, const char*);
     auto option = plugin ? reinterpret_cast<OptionProc>(reinterpret_cast<void*>(GetProcAddress(plugin, "FilterOption")))
                          : nullptr;
     if (!option) {
-        fprintf(stderr, "options_shot: no FilterOption in %s\n", argv[1]);
+        fprintf(stderr, "dialog_shot: no FilterOption in %s\n", argv[2]);
         return 1;
     }
     dialog_thread = GetCurrentThreadId();
     HANDLE driver = CreateThread(nullptr, 0, Drive, nullptr, 0, nullptr);
-    const int result = option(nullptr, argv[2]);
+    const int result = option(nullptr, argv[3]);
     WaitForSingleObject(driver, 20000);
     if (result != 1 || !saved) {
-        fprintf(stderr, "options_shot: the dialog did not appear or could not be saved\n");
+        fprintf(stderr, "dialog_shot: the %s dialog did not appear or could not be saved\n", argv[1]);
         return 1;
     }
     return 0;

@@ -10,20 +10,13 @@
 # ZQ_SCRATCH. Exit 0 when every check of the case held, 1 when one failed.
 set -u
 
-MAGICK=/usr/bin/convert
-COMPARE=/usr/bin/compare
-IDENTIFY=/usr/bin/identify
+source "$(dirname "$0")/../zqhost_checks.sh"
 
 case_name=$1
 scratch="$ZQ_SCRATCH/$case_name"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 finish() {
     [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
     exit 0
@@ -32,40 +25,13 @@ finish() {
 # The files the zip must hold beside the patterns, and nothing else.
 top_level_files=(ZQ_MESH.dll zqhost.exe LIESMICH.txt README.txt)
 
-# Unpacks the zip into a fresh folder: $package.
+# Unpacks the zip into a fresh folder, $package; zq then runs its host.
 unpack() {
     package="$scratch/plugins"
+    zqhost_program="$package/zqhost.exe"
     rm -rf "$package"
     mkdir -p "$package"
     unzip -q "$ZQ_DIST_ZIP" -d "$package" || fail "unzip could not unpack $ZQ_DIST_ZIP"
-}
-
-# Runs the packaged host: $status, $out (stdout without CRs), $err.
-zq() {
-    wine "$package/zqhost.exe" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
-    status=$?
-    out=$(tr -d '\r' <"$scratch/stdout")
-    err=$(tr '\r' '\n' <"$scratch/stderr")
-}
-expect_status() {
-    [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1; stderr: $err"
-}
-
-# expected_image IN PATTERN_FILE R,G,B OUT: the filter's result computed by
-# ImageMagick alone: the pattern tiled from the top-left corner, its blue
-# channel made into a mask (blue 0 is ink), the fill colour put through it.
-expected_image() {
-    local size
-    size=$("$IDENTIFY" -format '%wx%h' "$1")
-    "$MAGICK" -size "$size" "tile:$2" -channel B -separate +channel -threshold 0 -negate \
-        "$scratch/mask.png" &&
-        "$MAGICK" "$1" -alpha off -depth 8 \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
-            -composite -depth 8 "$4" || fail "ImageMagick could not compute $4"
-}
-same_pixels() {
-    local differing
-    differing=$("$COMPARE" -metric AE "$1" "$2" null: 2>&1)
-    [ "$differing" = 0 ] || fail "$3: $1 and $2 differ: $differing"
 }
 
 case "$case_name" in

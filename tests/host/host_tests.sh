@@ -9,9 +9,7 @@
 # case held, 1 when one failed, 77 when the case cannot run yet.
 set -u
 
-MAGICK=/usr/bin/convert
-COMPARE=/usr/bin/compare
-IDENTIFY=/usr/bin/identify
+source "$(dirname "$0")/../zqhost_checks.sh"
 
 case_name=$1
 scratch="$ZQ_SCRATCH/$case_name"
@@ -25,25 +23,7 @@ created_patterns=()
 remove_patterns() { [ ${#created_patterns[@]} -eq 0 ] || rm -f "${created_patterns[@]}"; }
 trap remove_patterns EXIT
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# Runs zqhost: $status, $out (stdout without the CRs of Windows line ends) and
-# $err (stderr with the progress bar's CRs as line breaks).
 zqhost_program=$ZQHOST
-zq() {
-    wine "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
-    status=$?
-    out=$(tr -d '\r' <"$scratch/stdout")
-    err=$(tr '\r' '\n' <"$scratch/stderr")
-}
-
-expect_status() {
-    [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1; stderr: $err"
-}
 expect_stderr() {
     grep -qF -- "$1" <<<"$err" || fail "$2: stderr lacks '$1'; it was: $err"
 }
@@ -76,26 +56,6 @@ make_mesh_pattern() {
 make_source() {
     "$MAGICK" -size 37x23 gradient:red-blue \( -size 23x37 gradient:lime-black -rotate 90 \) \
         -compose plus -composite -depth 8 "PNG24:$1" || fail "ImageMagick could not write $1"
-}
-
-# expected_image IN PATTERN_FILE R,G,B OUT: the filter's result computed by
-# ImageMagick alone: the pattern tiled over the image from its top-left corner,
-# its blue channel made into a mask (blue 0 is ink), the fill colour put
-# through the mask. Alpha is dropped, as the host drops it.
-expected_image() {
-    local size
-    size=$("$IDENTIFY" -format '%wx%h' "$1")
-    "$MAGICK" -size "$size" "tile:$2" -channel B -separate +channel -threshold 0 -negate \
-        "$scratch/mask.png" &&
-        "$MAGICK" "$1" -alpha off -depth 8 \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
-            -composite -depth 8 "$4" || fail "ImageMagick could not compute $4"
-}
-
-# same_pixels A B WHAT [FUZZ]: every pixel equal (or within FUZZ).
-same_pixels() {
-    local differing
-    differing=$("$COMPARE" ${4:+-fuzz "$4"} -metric AE "$1" "$2" null: 2>&1)
-    [ "$differing" = 0 ] || fail "$3: $1 and $2 differ: $differing"
 }
 
 # Skips the case (status 77) while the plug-in has no FilterOption yet.

@@ -1,0 +1,46 @@
+# Checks shared by the scripts that run zqhost under Wine (tests/host,
+# tests/dist); sourced by them. They set $scratch, a folder of the case's own,
+# and $zqhost_program, the host to run.
+
+MAGICK=/usr/bin/convert
+COMPARE=/usr/bin/compare
+IDENTIFY=/usr/bin/identify
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Runs zqhost: $status, $out (stdout without the CRs of Windows line ends) and
+# $err (stderr with the progress bar's CRs as line breaks).
+zq() {
+    wine "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
+    status=$?
+    out=$(tr -d '\r' <"$scratch/stdout")
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+}
+
+expect_status() {
+    [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1; stderr: $err"
+}
+
+# expected_image IN PATTERN_FILE R,G,B OUT: the filter's result computed by
+# ImageMagick alone: the pattern tiled over the image from its top-left corner,
+# its blue channel made into a mask (blue 0 is ink), the fill colour put
+# through the mask. Alpha is dropped, as the host drops it.
+expected_image() {
+    local size
+    size=$("$IDENTIFY" -format '%wx%h' "$1")
+    "$MAGICK" -size "$size" "tile:$2" -channel B -separate +channel -threshold 0 -negate \
+        "$scratch/mask.png" &&
+        "$MAGICK" "$1" -alpha off -depth 8 \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
+            -composite -depth 8 "$4" || fail "ImageMagick could not compute $4"
+}
+
+# same_pixels A B WHAT [FUZZ]: every pixel equal (or within FUZZ).
+same_pixels() {
+    local differing
+    differing=$("$COMPARE" ${4:+-fuzz "$4"} -metric AE "$1" "$2" null: 2>&1)
+    [ "$differing" = 0 ] || fail "$3: $1 and $2 differ: $differing"
+}

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/dialog_patterns.h"
+#include "support/options_fixture.h"
 #include "support/plugin.h"
 
 #include <gtest/gtest.h>
@@ -18,36 +19,14 @@
 
 namespace {
 
-const char kCaption[] = "Muster";
-
-class AbusedOptionsDialog : public ::testing::Test {
+class AbusedOptionsDialog : public OptionsTest {
 protected:
-    void SetUp() override
-    {
-        copy = CopyPlugin("abuse");
-        settings_dir = MakeScratchDir("settings");
-        parent = CreateRecordingWindow();
-        ASSERT_NE(nullptr, copy.plugin.options);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(parent);
-        UnloadPlugin(copy);
-        RemoveTree(settings_dir);
-    }
-    int Run(const std::function<void(HWND)>& drive)
-    {
-        return RunWithDialog(kCaption, [&] { return copy.plugin.options(parent, settings_dir.c_str()); }, drive);
-    }
     std::string SavedName()
     {
         std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + "zq_mesh.dat");
         EXPECT_EQ(272u, bytes.size());
         return bytes.size() == 272 ? std::string(reinterpret_cast<const char*>(&bytes[16])) : std::string();
     }
-    PluginCopy copy;
-    std::string settings_dir;
-    HWND parent = nullptr;
 };
 
 int IndexOf(const std::vector<std::string>& order, const std::string& name)

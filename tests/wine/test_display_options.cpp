@@ -4,6 +4,7 @@
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/dialog_patterns.h"
+#include "support/options_fixture.h"
 #include "support/plugin.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-const char kCaption[] = "Muster";
 
 // 24-bit patterns are written as 0xRRGGBB; ink is any colour with blue 0.
 const uint32_t kInk = 0x000000;
@@ -75,35 +74,8 @@ void ChooseEntry(HWND dialog, int index)
     SendCommand(dialog, IDC_OPTIONS_PATTERN_LIST, LBN_SELCHANGE);
 }
 
-// A module folder with a fresh plug-in, a parent window and a settings folder.
-class OptionsDialog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        copy = CopyPlugin("options");
-        settings_dir = MakeScratchDir("settings");
-        parent = CreateRecordingWindow();
-        ASSERT_NE(nullptr, copy.plugin.options);
-    }
-    void TearDown() override
-    {
-        DestroyWindow(parent);
-        UnloadPlugin(copy);
-        RemoveTree(settings_dir);
-    }
-    void AddPattern(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        WriteFileBytes(copy.pattern_dir + name, bytes);
-    }
-    int Run(const std::function<void(HWND)>& drive)
-    {
-        return RunWithDialog(kCaption, [&] { return copy.plugin.options(parent, settings_dir.c_str()); },
-                             drive);
-    }
-    PluginCopy copy;
-    std::string settings_dir;
-    HWND parent = nullptr;
-};
+// The suite's name for the shared options-dialog fixture.
+class OptionsDialog : public OptionsTest {};
 
 // Counts the windows this thread creates while it is installed.
 int created_windows = 0;

@@ -9,37 +9,6 @@
 
 namespace {
 
-struct HostImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;  // rows top to bottom, blue first
-    int reads = 0;
-    int writes = 0;
-};
-HostImage* image = nullptr;
-
-int ReadRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
-{
-    ++image->reads;
-    memcpy(buffer, &image->pixels[3 * static_cast<size_t>(image->width) * row], 3 * static_cast<size_t>(image->width));
-    return 0;
-}
-
-int WriteRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
-{
-    ++image->writes;
-    memcpy(&image->pixels[3 * static_cast<size_t>(image->width) * row], buffer, 3 * static_cast<size_t>(image->width));
-    return 0;
-}
-
-void FillImage(HostImage& host, int32_t width, int32_t height)
-{
-    host.width = width;
-    host.height = height;
-    host.pixels.resize(3 * static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < host.pixels.size(); ++i) host.pixels[i] = static_cast<uint8_t>(7 + i % 241);
-}
-
 // A pattern ImageMagick wrote, with its size from the file.
 struct ImageMagickPattern {
     std::vector<uint8_t> bmp;
@@ -102,16 +71,7 @@ struct FilterRun : ::testing::Test {
         if (plugin.module) FreeLibrary(plugin.module);
     }
 
-    int Run(HostImage& host)
-    {
-        image = &host;
-        FilterImageInfo info = {host.width, host.height};
-        RowProc read_cell = ReadRow;
-        RowProc write_cell = WriteRow;
-        int result = plugin.run(window, &info, &write_cell, &read_cell, settings.c_str());
-        image = nullptr;
-        return result;
-    }
+    int Run(HostImage& host) { return RunFilterOn(plugin, window, host, settings); }
 };
 
 }  // namespace

@@ -18,28 +18,6 @@
 
 namespace {
 
-struct HostImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;
-    int calls = 0;
-};
-HostImage* image = nullptr;
-
-int ReadRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
-{
-    ++image->calls;
-    memcpy(buffer, &image->pixels[3 * static_cast<size_t>(image->width) * row], 3 * static_cast<size_t>(image->width));
-    return 0;
-}
-
-int WriteRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
-{
-    ++image->calls;
-    memcpy(&image->pixels[3 * static_cast<size_t>(image->width) * row], buffer, 3 * static_cast<size_t>(image->width));
-    return 0;
-}
-
 const uint8_t kFill[3] = {33, 22, 11};  // blue, green, red
 
 struct HostileRun : ::testing::Test {
@@ -72,10 +50,8 @@ struct HostileRun : ::testing::Test {
         const std::string& settings_dir = dir.empty() ? settings : dir;
         WriteSettings(settings_dir, kFill[2], kFill[1], kFill[0], name);
         HostImage host;
-        host.width = ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2;
-        host.height = ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2;
-        host.pixels.resize(3 * static_cast<size_t>(host.width) * host.height);
-        for (size_t i = 0; i < host.pixels.size(); ++i) host.pixels[i] = static_cast<uint8_t>(1 + i % 251);
+        FillImage(host, ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2,
+                  ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2);
         std::vector<uint8_t> expected = host.pixels;
         if (!ink.empty())
             for (int32_t y = 0; y < host.height; ++y)
@@ -83,16 +59,12 @@ struct HostileRun : ::testing::Test {
                     if (ink[y % ink.size()][x % ink[0].size()] == '#')
                         memcpy(&expected[3 * (static_cast<size_t>(y) * host.width + x)], kFill, 3);
 
-        image = &host;
         RecordedMessages().clear();
-        FilterImageInfo info = {host.width, host.height};
-        RowProc read_cell = ReadRow;
-        RowProc write_cell = WriteRow;
-        int result = plugin.run(window, &info, &write_cell, &read_cell, settings_dir.c_str());
-        image = nullptr;
+        int result = RunFilterOn(plugin, window, host, settings_dir);
 
         EXPECT_EQ(ink.empty() ? 0 : 1, result) << name;
-        EXPECT_EQ(ink.empty() ? 0 : 2 * host.height, host.calls) << name;
+        EXPECT_EQ(ink.empty() ? 0 : host.height, host.reads) << name;
+        EXPECT_EQ(ink.empty() ? 0 : host.height, host.writes) << name;
         EXPECT_EQ(ink.empty(), RecordedMessages().empty()) << name;
         EXPECT_TRUE(expected == host.pixels) << name;
     }

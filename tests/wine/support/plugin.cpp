@@ -114,6 +114,43 @@ void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, 
     WriteFileBytes(settings_dir + "zq_mesh.dat", record);
 }
 
+void FillImage(HostImage& image, int32_t width, int32_t height)
+{
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(3 * static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(7 + i % 241);
+}
+
+static HostImage* filtered_image = nullptr;
+
+static int ReadImageRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+{
+    HostImage& image = *filtered_image;
+    ++image.reads;
+    memcpy(buffer, &image.pixels[3 * static_cast<size_t>(image.width) * row], 3 * static_cast<size_t>(image.width));
+    return 0;
+}
+
+static int WriteImageRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+{
+    HostImage& image = *filtered_image;
+    ++image.writes;
+    memcpy(&image.pixels[3 * static_cast<size_t>(image.width) * row], buffer, 3 * static_cast<size_t>(image.width));
+    return 0;
+}
+
+int RunFilterOn(const LoadedPlugin& plugin, HWND window, HostImage& image, const std::string& settings_dir)
+{
+    filtered_image = &image;
+    FilterImageInfo info = {image.width, image.height};
+    RowProc read_cell = ReadImageRow;
+    RowProc write_cell = WriteImageRow;
+    int result = plugin.run(window, &info, &write_cell, &read_cell, settings_dir.c_str());
+    filtered_image = nullptr;
+    return result;
+}
+
 static std::vector<RecordedMessage> recorded_messages;
 
 std::vector<RecordedMessage>& RecordedMessages() { return recorded_messages; }

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <functional>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -80,16 +79,6 @@ Bytes OldContent(size_t size)
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 11 + 5);
     return bytes;
-}
-
-std::vector<std::string> FolderEntries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    DIR* folder = opendir(dir.c_str());
-    while (dirent* entry = folder ? readdir(folder) : nullptr)
-        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) names.push_back(entry->d_name);
-    if (folder) closedir(folder);
-    return names;
 }
 
 // How a save is made to fail: `prepare` runs on the empty folder before the

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 static Bytes RecordBytes()
@@ -22,16 +21,6 @@ static Bytes NumberedBytes(size_t count)
     Bytes bytes(count);
     for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
     return bytes;
-}
-
-static std::vector<std::string> FolderEntries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    DIR* folder = opendir(dir.c_str());
-    while (dirent* entry = folder ? readdir(folder) : nullptr)
-        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) names.push_back(entry->d_name);
-    if (folder) closedir(folder);
-    return names;
 }
 
 TEST(SettingsFile, MissingFileGivesDefaultsAndCreatesNothing)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 std::string MakeScratchDir(const std::string& name)
@@ -44,6 +45,16 @@ bool FileExists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* folder = opendir(dir.c_str());
+    while (dirent* entry = folder ? readdir(folder) : nullptr)
+        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) names.push_back(entry->d_name);
+    if (folder) closedir(folder);
+    return names;
 }
 
 static void Put16(Bytes& out, size_t at, uint16_t value)

@@ -16,6 +16,8 @@ std::string MakeScratchDir(const std::string& name);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in a folder, "." and ".." left out, in no particular order.
+std::vector<std::string> FolderEntries(const std::string& dir);
 
 // A bitmap file: 14-byte file header, 40-byte info header, colour table
 // (4 bytes an entry), rows bottom-up padded to 4 bytes. pixel(x, y) gives the

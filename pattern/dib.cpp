@@ -19,6 +19,14 @@ int64_t StrideOf(uint32_t bits_per_pixel, int32_t width)
     return ((static_cast<int64_t>(bits_per_pixel) * width + 31) / 32) * 4;
 }
 
+int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total)
+{
+    if (stride < 0 || rows < 0) return 0;
+    uint64_t rows_bytes = 0;
+    return !__builtin_mul_overflow(static_cast<uint64_t>(stride), static_cast<uint64_t>(rows), &rows_bytes) &&
+           !__builtin_add_overflow(rows_bytes, extra, total);
+}
+
 static int IsBitmapDepth(uint32_t bits)
 {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -35,15 +43,12 @@ int IsReadablePackedDib(const PackedDib* block, size_t size)
                      (header.bit_count == 16 || header.bit_count == 32);
     if (header.compression != kCompressionNone && !bit_fields) return 0;
 
-    // Header + table (at most 4 × (2^32 − 1)) + rows (each product below 2^64).
+    // Header + table (at most 4 × (2^32 − 1)) + rows.
     uint64_t table = static_cast<uint64_t>(PaletteSize(header));
-    uint64_t rows = 0;
-    if (__builtin_mul_overflow(static_cast<uint64_t>(StrideOf(header.bit_count, header.width)),
-                               static_cast<uint64_t>(header.height), &rows))
-        return 0;
     uint64_t needed = 0;
-    if (__builtin_add_overflow(kInfoHeaderSize + table, rows, &needed)) return 0;
-    return needed <= size;
+    return RowsSizeFits(StrideOf(header.bit_count, header.width), header.height,
+                        kInfoHeaderSize + table, &needed) &&
+           needed <= size;
 }
 
 PackedDib* LoadPackedDib(const char* path)

@@ -35,6 +35,11 @@ BitmapInfoHeader HeaderOf(const PackedDib* dib);
 // -1 for a width below 0.
 int64_t StrideOf(uint32_t bits_per_pixel, int32_t width);
 
+// stride × rows + extra into *total, in checked 64-bit arithmetic: 0 when a
+// step overflows (or stride or rows is negative), so that no size built from a
+// file's header wraps around before it is compared with what is there.
+int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total);
+
 // Loads a bitmap file, less its 14-byte file header, into a new block. Nothing
 // (null) when the file cannot be read, or when it is not a bitmap whose rows
 // can be read safely: the 40-byte header, width and height of at least 1, one

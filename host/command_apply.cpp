@@ -1,9 +1,8 @@
 // zqhost apply: an image file through the filter into another image file.
+#include "host/apply.h"
 #include "host/commands.h"
 #include "host/exit_codes.h"
 #include "host/folders.h"
-#include "host/image.h"
-#include "host/plugin_loader.h"
 #include "host/progress.h"
 #include "host/report.h"
 #include "host/row_callbacks.h"
@@ -12,26 +11,42 @@
 #include <cstdio>
 #include <cstring>
 
-// Everything one apply run holds, so that every way out releases it alike.
+int BeginApplySession(const char* plugin_given, const char* settings_given, ApplySession* session)
+{
+    memset(session, 0, sizeof *session);
+    char plugin_path[kPathSize];
+    if (!ResolvePluginPath(plugin_given, plugin_path)) return kExitPluginMissing;
+    if (!LoadHostPlugin(plugin_path, &session->plugin)) return kExitPluginMissing;
+    session->filter = reinterpret_cast<FilterProcProc>(FindPluginExport(session->plugin, "FilterProc"));
+    if (!session->filter) return kExitExportMissing;
+    if (!ResolveSettingsDir(settings_given, 0, session->settings_dir)) return kExitSettings;
+    session->desktop_start = BeginDesktopStart();
+    if (!StartImaging(&session->factory)) return kExitFailure;
+    session->imaging_started = 1;
+    return kExitOk;
+}
+
+void EndApplySession(ApplySession* session)
+{
+    EndDesktopStart(session->desktop_start);
+    session->desktop_start = nullptr;
+    if (session->imaging_started) StopImaging(session->factory);
+    session->imaging_started = 0;
+    UnloadHostPlugin(&session->plugin);
+}
+
+// Everything one image file holds, so that every way out releases it alike.
 struct ApplyRun {
     OutputFile output;
-    char settings_dir[kPathSize];
-    HostPlugin plugin;
-    IWICImagingFactory* factory;
-    int imaging_started;
     HostImage image;
-    HANDLE desktop_start;
     HWND progress_window;
 };
 
 static void EndApplyRun(ApplyRun* run)
 {
     BindRowImage(nullptr);
-    EndDesktopStart(run->desktop_start);
     DestroyProgressWindow(run->progress_window);
     FreeHostImage(&run->image);
-    if (run->imaging_started) StopImaging(run->factory);
-    UnloadHostPlugin(&run->plugin);
     AbandonOutputFile(&run->output);
 }
 
@@ -48,20 +63,20 @@ static void ReportFilterFailure(const char* settings_dir, const char* plugin_pat
                 name_length, name, folder_length, plugin_path, settings_dir, kSettingsFileName);
 }
 
-static int RunFilter(ApplyRun* run, FilterProcProc filter)
+static int RunFilter(ApplySession* session, ApplyRun* run)
 {
-    EndDesktopStart(run->desktop_start);
-    run->desktop_start = nullptr;
+    EndDesktopStart(session->desktop_start);
+    session->desktop_start = nullptr;
     run->progress_window = CreateProgressWindow();
     if (!run->progress_window) return kExitFailure;
     BindRowImage(&run->image);
     FilterImageInfo info = {run->image.width, run->image.height};
     RowProc write_cell = WriteImageRow;
     RowProc read_cell = ReadImageRow;
-    int ran = filter(run->progress_window, &info, &write_cell, &read_cell, run->settings_dir);
+    int ran = session->filter(run->progress_window, &info, &write_cell, &read_cell, session->settings_dir);
     BindRowImage(nullptr);
     if (!ran) {
-        ReportFilterFailure(run->settings_dir, run->plugin.path);
+        ReportFilterFailure(session->settings_dir, session->plugin.path);
         return kExitFilterFailed;
     }
     // A plug-in that never reported its end still leaves the console tidy.
@@ -69,31 +84,31 @@ static int RunFilter(ApplyRun* run, FilterProcProc filter)
     return kExitOk;
 }
 
-static int ApplySteps(const HostCommandLine& line, ApplyRun* run)
+static int ApplySteps(ApplySession* session, const char* input, const char* output, ApplyRun* run)
 {
     // The output is checked first: a bad name or folder costs no work.
-    if (!BeginOutputFile(line.output, &run->output)) return kExitOutputImage;
-    char plugin_path[kPathSize];
-    if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
-    if (!LoadHostPlugin(plugin_path, &run->plugin)) return kExitPluginMissing;
-    auto filter = reinterpret_cast<FilterProcProc>(FindPluginExport(run->plugin, "FilterProc"));
-    if (!filter) return kExitExportMissing;
-    if (!ResolveSettingsDir(line.settings, 0, run->settings_dir)) return kExitSettings;
-    run->desktop_start = BeginDesktopStart();
-    if (!StartImaging(&run->factory)) return kExitFailure;
-    run->imaging_started = 1;
-    if (!ReadImageFile(run->factory, line.input, &run->image)) return kExitInputImage;
-    int status = RunFilter(run, filter);
+    if (!BeginOutputFile(output, &run->output)) return kExitOutputImage;
+    if (!ReadImageFile(session->factory, input, &run->image)) return kExitInputImage;
+    int status = RunFilter(session, run);
     if (status != kExitOk) return status;
-    if (!FinishOutputFile(run->factory, run->image, &run->output)) return kExitOutputImage;
+    if (!FinishOutputFile(session->factory, run->image, &run->output)) return kExitOutputImage;
     return kExitOk;
+}
+
+int ApplyImageFile(ApplySession* session, const char* input, const char* output)
+{
+    ApplyRun run;
+    memset(&run, 0, sizeof run);
+    int status = ApplySteps(session, input, output, &run);
+    EndApplyRun(&run);
+    return status;
 }
 
 int RunApply(const HostCommandLine& line)
 {
-    ApplyRun run;
-    memset(&run, 0, sizeof run);
-    int status = ApplySteps(line, &run);
-    EndApplyRun(&run);
+    ApplySession session;
+    int status = BeginApplySession(line.plugin, line.settings, &session);
+    if (status == kExitOk) status = ApplyImageFile(&session, line.input, line.output);
+    EndApplySession(&session);
     return status;
 }

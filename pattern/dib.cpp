@@ -32,24 +32,29 @@ static int IsBitmapDepth(uint32_t bits)
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-int IsReadablePackedDib(const PackedDib* block, size_t size)
+const char* WhyDibIsRefused(const PackedDib* block, size_t size)
 {
-    if (size < kInfoHeaderSize) return 0;
+    if (size < kInfoHeaderSize) return "the file is too short for its header";
     BitmapInfoHeader header = HeaderOf(block);
-    if (header.size != kInfoHeaderSize) return 0;
-    if (header.width < 1 || header.height < 1) return 0;
-    if (header.planes != 1 || !IsBitmapDepth(header.bit_count)) return 0;
+    if (header.size != kInfoHeaderSize) return "the header is not the 40-byte form";
+    if (header.width < 1 || header.height < 1) return "its width or height is below 1 (or the rows are top-down)";
+    if (header.planes != 1) return "its plane count is not 1";
+    if (!IsBitmapDepth(header.bit_count)) return "its bits per pixel are not 1, 4, 8, 16, 24 or 32";
     int bit_fields = header.compression == kCompressionBitFields &&
                      (header.bit_count == 16 || header.bit_count == 32);
-    if (header.compression != kCompressionNone && !bit_fields) return 0;
+    if (header.compression != kCompressionNone && !bit_fields) return "it is compressed";
 
     // Header + table (at most 4 × (2^32 − 1)) + rows.
     uint64_t table = static_cast<uint64_t>(PaletteSize(header));
     uint64_t needed = 0;
-    return RowsSizeFits(StrideOf(header.bit_count, header.width), header.height,
-                        kInfoHeaderSize + table, &needed) &&
-           needed <= size;
+    if (!RowsSizeFits(StrideOf(header.bit_count, header.width), header.height, kInfoHeaderSize + table,
+                      &needed) ||
+        needed > size)
+        return "the file is shorter than its header says";
+    return nullptr;
 }
+
+int IsReadablePackedDib(const PackedDib* block, size_t size) { return WhyDibIsRefused(block, size) == nullptr; }
 
 PackedDib* LoadPackedDib(const char* path)
 {

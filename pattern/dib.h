@@ -48,6 +48,9 @@ int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total);
 PackedDib* LoadPackedDib(const char* path);
 // 1 when block (of size bytes) is a packed DIB as LoadPackedDib accepts it.
 int IsReadablePackedDib(const PackedDib* block, size_t size);
+// Why LoadPackedDib refuses the block, as a short English phrase ("the header
+// is not the 40-byte form"); null when it accepts it.
+const char* WhyDibIsRefused(const PackedDib* block, size_t size);
 
 // Width, height and bits per pixel from the header; nothing written without dib.
 void GetDibInfo(const PackedDib* dib, int32_t* width, int32_t* height, uint32_t* bits_per_pixel);

@@ -16,15 +16,13 @@ static PackedDib* LoadBytes(const std::string& dir, const Bytes& file)
 }
 
 // A 24-bit picture whose pixel (x, y) is the colour 0x(y)(x)(7): blue 7.
-static BmpPicture Picture24(int32_t width, int32_t height)
+static kit::BmpPicture Picture24(int32_t width, int32_t height)
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = width;
     picture.height = height;
     picture.bits = 24;
-    picture.pixel = [](int32_t x, int32_t y) {
-        return static_cast<uint32_t>((y << 16) | (x << 8) | 7);
-    };
+    picture.pixels = kit::PixelsOf(width, height, [](int32_t x, int32_t y) { return (y << 16) | (x << 8) | 7; });
     return picture;
 }
 
@@ -45,7 +43,7 @@ TEST(Stride, RowsArePaddedToFourBytes)
 TEST(LoadPackedDib, KeepsEverythingAfterTheFileHeader)
 {
     std::string dir = MakeScratchDir("dib");
-    Bytes file = MakeBmp(Picture24(2, 2));
+    Bytes file = kit::BmpBytes(Picture24(2, 2));
     PackedDib* dib = LoadBytes(dir, file);
     ASSERT_NE(nullptr, dib);
     EXPECT_EQ(0, memcmp(dib, file.data() + 14, file.size() - 14));
@@ -62,7 +60,7 @@ TEST(LoadPackedDib, KeepsEverythingAfterTheFileHeader)
 TEST(LoadPackedDib, TheSignatureIsNotLookedAt)
 {
     std::string dir = MakeScratchDir("dib");
-    Bytes file = MakeBmp(Picture24(3, 1));
+    Bytes file = kit::BmpBytes(Picture24(3, 1));
     file[0] = 'X';
     file[1] = 'Y';
     PackedDib* dib = LoadBytes(dir, file);
@@ -115,12 +113,12 @@ TEST(LoadPackedDib, RefusesHeadersItCannotReadSafely)
         {"2^32-1 colours", 46, 4, 0xFFFFFFFF},
         {"more colours than the file holds", 46, 4, 300},
     };
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 4;
     picture.height = 2;
     picture.bits = 8;
     picture.palette = std::vector<uint32_t>(256, 0xFFFFFF);
-    Bytes good = MakeBmp(picture);
+    Bytes good = kit::BmpBytes(picture);
     PackedDib* accepted = LoadBytes(dir, good);
     ASSERT_NE(nullptr, accepted);
     FreeBlock(accepted);
@@ -137,12 +135,12 @@ TEST(LoadPackedDib, RefusesEveryTruncation)
 {
     std::string dir = MakeScratchDir("dib");
     for (uint16_t bits : {1, 4, 8, 24}) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 5;
         picture.height = 3;
         picture.bits = bits;
         if (bits < 24) picture.palette = std::vector<uint32_t>(size_t(1) << bits, 0x102030);
-        Bytes file = MakeBmp(picture);
+        Bytes file = kit::BmpBytes(picture);
         for (size_t length = 0; length < file.size(); ++length) {
             Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
             PackedDib* dib = LoadBytes(dir, cut);
@@ -159,13 +157,13 @@ TEST(LoadPackedDib, AcceptsBitFieldsAtSixteenAndThirtyTwoBits)
 {
     std::string dir = MakeScratchDir("dib");
     for (uint16_t bits : {16, 32}) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 3;
         picture.height = 2;
         picture.bits = bits;
-        picture.compression = 3;
-        picture.palette = {0xF800, 0x07E0, 0x001F};  // three masks
-        PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
+        picture.compression = kit::kCompressionBitFields;
+        picture.bit_masks = {0xF800, 0x07E0, 0x001F};
+        PackedDib* dib = LoadBytes(dir, kit::BmpBytes(picture));
         EXPECT_NE(nullptr, dib) << bits;
         FreeBlock(dib);
     }
@@ -174,7 +172,7 @@ TEST(LoadPackedDib, AcceptsBitFieldsAtSixteenAndThirtyTwoBits)
 TEST(ReadBgrRow, RowZeroIsTheTopRowOfThePicture)
 {
     std::string dir = MakeScratchDir("dib");
-    PackedDib* dib = LoadBytes(dir, MakeBmp(Picture24(2, 2)));
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(Picture24(2, 2)));
     ASSERT_NE(nullptr, dib);
     uint8_t row[6] = {};
     EXPECT_EQ(1, ReadBgrRow(dib, 0, 0, 1, row));
@@ -189,7 +187,7 @@ TEST(ReadBgrRow, RowZeroIsTheTopRowOfThePicture)
 TEST(ReadBgrRow, SpansAreClippedToThePicture)
 {
     std::string dir = MakeScratchDir("dib");
-    PackedDib* dib = LoadBytes(dir, MakeBmp(Picture24(5, 3)));
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(Picture24(5, 3)));
     ASSERT_NE(nullptr, dib);
     struct Case {
         int32_t row, x0, x1;
@@ -229,12 +227,12 @@ TEST(ReadBgrRow, SpansAreClippedToThePicture)
 TEST(ReadBgrRow, RefusesPicturesThatAreNotTwentyFourBit)
 {
     std::string dir = MakeScratchDir("dib");
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 40;
     picture.height = 1;
     picture.bits = 1;
     picture.palette = {0, 0xFFFFFF};
-    PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(picture));
     ASSERT_NE(nullptr, dib);
     uint8_t row[120];
     EXPECT_EQ(0, ReadBgrRow(dib, 0, 0, 39, row));
@@ -260,13 +258,13 @@ TEST(WriteBgrRow, SameRangeRuleIntoTheBlock)
 TEST(ReadRawRow, CopiesOneWholeStoredRow)
 {
     std::string dir = MakeScratchDir("dib");
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 9;
     picture.height = 2;
     picture.bits = 4;
     picture.palette = std::vector<uint32_t>(16, 0);
-    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + y) & 15; };
-    PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
+    picture.pixels = kit::PixelsOf(9, 2, [](int32_t x, int32_t y) { return (x + y) & 15; });
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(picture));
     ASSERT_NE(nullptr, dib);
     uint8_t row[8];
     memset(row, 0xEE, sizeof row);

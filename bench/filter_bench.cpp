@@ -5,6 +5,9 @@
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "plugin/module.h"
+#include "tests/kit/bmp_builder.h"
+#include "tests/kit/memory_image.h"
+#include "tests/kit/settings_record.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,19 +27,7 @@
 namespace {
 
 // The host's image, rows 64-byte aligned as a host's large allocations are.
-struct Image {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> storage;
-    uint8_t* pixels = nullptr;
-};
-Image image;
-
-uint8_t* Aligned64(std::vector<uint8_t>& storage)
-{
-    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
-    return storage.data() + (64 - start % 64) % 64;
-}
+kit::MemoryImage image;
 
 // The floor's row buffer lies where the plug-in places its own: 1024 bytes
 // into a page, so that both see the host's rows at the same distance.
@@ -48,70 +39,50 @@ uint8_t* PlacedLikeThePlugin(std::vector<uint8_t>& storage)
 
 int CopyIn(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
-    memcpy(buffer, &image.pixels[3 * static_cast<size_t>(image.width) * row], 3 * static_cast<size_t>(image.width));
+    kit::CopyRowToBuffer(image, row, buffer);
     return 0;
 }
 
 int CopyOut(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
-    memcpy(&image.pixels[3 * static_cast<size_t>(image.width) * row], buffer, 3 * static_cast<size_t>(image.width));
+    kit::CopyBufferToRow(image, row, buffer);
     return 0;
 }
 
 void UseImage(int32_t width, int32_t height)
 {
     if (image.width == width && image.height == height) return;
-    image.width = width;
-    image.height = height;
-    size_t bytes = 3 * static_cast<size_t>(width) * height;
-    image.storage.assign(bytes + 64, 0);
-    image.pixels = Aligned64(image.storage);
-    std::mt19937 random(5);
-    for (size_t i = 0; i < bytes; i += 4096) image.pixels[i] = static_cast<uint8_t>(random());
+    kit::FillImage(image, width, height, 64);
 }
 
 std::string bench_dir;
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
+void WriteBenchFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    FILE* out = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
 }
 
-// A 24-bit pattern file whose pixels are ink with the given share.
+// A 24-bit pattern file whose pixels are ink (yellow) with the given share,
+// drawn bottom row first; the rest is white.
 void WritePattern(const std::string& name, int32_t width, int32_t height, double ink_share)
 {
-    size_t stride = ((24 * static_cast<size_t>(width) + 31) / 32) * 4;
-    std::vector<uint8_t> file(54 + stride * height, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    Put32(file, 14, 40);
-    Put32(file, 18, static_cast<uint32_t>(width));
-    Put32(file, 22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
+    kit::BmpPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     std::mt19937 random(static_cast<unsigned>(width * 31 + height));
     std::bernoulli_distribution ink(ink_share);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* pixel = &file[54 + stride * y + 3 * x];
-            pixel[0] = ink(random) ? 0 : 255;
-            pixel[1] = pixel[2] = 255;
-        }
-    FILE* out = fopen((bench_dir + "zq_mesh/" + name).c_str(), "wb");
-    fwrite(file.data(), 1, file.size(), out);
-    fclose(out);
+    for (int32_t y = height - 1; y >= 0; --y)
+        for (int32_t x = 0; x < width; ++x)
+            picture.pixels[static_cast<size_t>(y) * width + x] = ink(random) ? 0xFFFF00u : 0xFFFFFFu;
+    WriteBenchFile(bench_dir + "zq_mesh/" + name, kit::BmpBytes(picture));
 }
 
 void WriteSettings(const std::string& pattern)
 {
-    std::vector<uint8_t> record(272, 0);
-    record[0] = 200;
-    record[4] = 30;
-    record[8] = 90;
-    memcpy(&record[16], pattern.c_str(), pattern.size());
-    FILE* out = fopen((bench_dir + "zq_mesh.dat").c_str(), "wb");
-    fwrite(record.data(), 1, record.size(), out);
-    fclose(out);
+    WriteBenchFile(bench_dir + kSettingsFileName, kit::BytesOf(kit::SettingsRecord(200, 30, 90, pattern)));
 }
 
 // The host's loop without a filter: the same callbacks over a buffer placed

@@ -4,8 +4,6 @@
 // Header-only, standard C++ only.
 #pragma once
 
-#include "tests/kit/bmp_builder.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,19 +33,6 @@ inline InkMap InkMapOfText(const std::vector<std::string>& rows)
     const int32_t width = rows.empty() ? 0 : static_cast<int32_t>(rows[0].size());
     return InkMapOf(width, static_cast<int32_t>(rows.size()),
                     [&](int32_t x, int32_t y) { return rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#'; });
-}
-
-// The ink of a picture as its own description says: a colour (from the
-// palette at 1, 2, 4 and 8 bits, black for an index past it) whose blue byte
-// is 0. 16- and 32-bit pixels count as black, so all ink.
-inline InkMap InkMapOfPicture(const BmpPicture& picture)
-{
-    return InkMapOf(picture.width, picture.height, [&](int32_t x, int32_t y) {
-        const uint32_t value = PixelOf(picture, static_cast<size_t>(x), static_cast<size_t>(y));
-        if (picture.bits == 24) return (value & 0xFF) == 0;
-        if (picture.bits > 8) return true;
-        return value >= picture.palette.size() || (picture.palette[value] & 0xFF) == 0;
-    });
 }
 
 // Ink under image pixel (x, y), x and y at least 0, the pattern tiled from the

@@ -70,7 +70,8 @@ std::string UseScratchModuleDir(const std::string& name)
 void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
                    const std::string& pattern_name)
 {
-    WriteFileBytes(settings_dir + kSettingsFileName, kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
+    WriteFileBytes(settings_dir + kSettingsFileName,
+                   kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
 }
 
 static kit::MemoryImage* current_image = nullptr;

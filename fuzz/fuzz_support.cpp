@@ -74,7 +74,8 @@ static void CheckCall(int32_t row, int32_t x_first, int32_t x_last, int32_t extr
     Require(x_first == 0 && x_last == current_host->width - 1 && extra == -1, "callback arguments");
 }
 
-// Every row written comes next after the rows written before it.
+// Rows come in order, each read and then written: the row read or written
+// next is the one after those written.
 static int ReadRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
 {
     CheckCall(row, x_first, x_last, extra);

@@ -2,7 +2,6 @@
 #include "patterns/pattern_set.h"
 #include "tests/kit/bmp_builder.h"
 
-
 namespace {
 
 constexpr int32_t kPixelsPerMetre = 2835;  // 72 dots per inch

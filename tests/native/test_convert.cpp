@@ -84,7 +84,7 @@ TEST(ConvertTo24Bit, PaletteDepthsLookUpEveryPixel)
         picture.bits = bits;
         picture.palette = DistinctPalette(size_t(1) << bits);
         uint32_t mask = (1u << bits) - 1;
-        picture.pixels = kit::PixelsOf(21, 3, [mask](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 5 + y * 3) & mask; });
+        picture.pixels = kit::PixelsOf(21, 3, [mask](int32_t x, int32_t y) { return (x * 5 + y * 3) & mask; });
         PackedDib* source = LoadSpec(picture);
         ASSERT_NE(nullptr, source);
         PackedDib* converted = ConvertTo24Bit(source);

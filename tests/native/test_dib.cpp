@@ -84,34 +84,34 @@ TEST(LoadPackedDib, RefusesHeadersItCannotReadSafely)
     std::string dir = MakeScratchDir("dib");
     struct Case {
         const char* what;
-        size_t offset;  // in the file
+        size_t offset;  // of the field in the file
         int bytes;
         uint32_t value;
     } cases[] = {
-        {"core header", 14, 4, 12},
-        {"later header (108)", 14, 4, 108},
-        {"later header (124)", 14, 4, 124},
-        {"width 0", 18, 4, 0},
-        {"width -1", 18, 4, 0xFFFFFFFF},
-        {"width 2^31-1", 18, 4, 0x7FFFFFFF},
-        {"height 0", 22, 4, 0},
-        {"height -1 (top-down)", 22, 4, 0xFFFFFFFF},
-        {"height -2 (top-down)", 22, 4, 0xFFFFFFFE},
-        {"height 2^31-1", 22, 4, 0x7FFFFFFF},
-        {"planes 0", 26, 2, 0},
-        {"planes 2", 26, 2, 2},
-        {"0 bits", 28, 2, 0},
-        {"2 bits", 28, 2, 2},
-        {"7 bits", 28, 2, 7},
-        {"64 bits", 28, 2, 64},
-        {"RLE8", 30, 4, 1},
-        {"RLE4", 30, 4, 2},
-        {"bit fields at 8 bits", 30, 4, 3},
-        {"JPEG", 30, 4, 4},
-        {"PNG", 30, 4, 5},
-        {"2^31 colours", 46, 4, 0x80000000},
-        {"2^32-1 colours", 46, 4, 0xFFFFFFFF},
-        {"more colours than the file holds", 46, 4, 300},
+        {"core header", kit::kHeaderSizeAt, 4, 12},
+        {"later header (108)", kit::kHeaderSizeAt, 4, 108},
+        {"later header (124)", kit::kHeaderSizeAt, 4, 124},
+        {"width 0", kit::kWidthAt, 4, 0},
+        {"width -1", kit::kWidthAt, 4, 0xFFFFFFFF},
+        {"width 2^31-1", kit::kWidthAt, 4, 0x7FFFFFFF},
+        {"height 0", kit::kHeightAt, 4, 0},
+        {"height -1 (top-down)", kit::kHeightAt, 4, 0xFFFFFFFF},
+        {"height -2 (top-down)", kit::kHeightAt, 4, 0xFFFFFFFE},
+        {"height 2^31-1", kit::kHeightAt, 4, 0x7FFFFFFF},
+        {"planes 0", kit::kPlanesAt, 2, 0},
+        {"planes 2", kit::kPlanesAt, 2, 2},
+        {"0 bits", kit::kBitsAt, 2, 0},
+        {"2 bits", kit::kBitsAt, 2, 2},
+        {"7 bits", kit::kBitsAt, 2, 7},
+        {"64 bits", kit::kBitsAt, 2, 64},
+        {"RLE8", kit::kCompressionAt, 4, 1},
+        {"RLE4", kit::kCompressionAt, 4, 2},
+        {"bit fields at 8 bits", kit::kCompressionAt, 4, 3},
+        {"JPEG", kit::kCompressionAt, 4, 4},
+        {"PNG", kit::kCompressionAt, 4, 5},
+        {"2^31 colours", kit::kColorsUsedAt, 4, 0x80000000},
+        {"2^32-1 colours", kit::kColorsUsedAt, 4, 0xFFFFFFFF},
+        {"more colours than the file holds", kit::kColorsUsedAt, 4, 300},
     };
     kit::BmpPicture picture;
     picture.width = 4;
@@ -123,11 +123,8 @@ TEST(LoadPackedDib, RefusesHeadersItCannotReadSafely)
     ASSERT_NE(nullptr, accepted);
     FreeBlock(accepted);
 
-    for (const Case& c : cases) {
-        Bytes file = good;
-        for (int i = 0; i < c.bytes; ++i) file[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
-        EXPECT_EQ(nullptr, LoadBytes(dir, file)) << c.what;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(nullptr, LoadBytes(dir, kit::Patched(good, c.offset, c.bytes, c.value))) << c.what;
 }
 
 // Cut anywhere short of header, table and rows, a file is refused; whole, it loads.
@@ -142,8 +139,7 @@ TEST(LoadPackedDib, RefusesEveryTruncation)
         if (bits < 24) picture.palette = std::vector<uint32_t>(size_t(1) << bits, 0x102030);
         Bytes file = kit::BmpBytes(picture);
         for (size_t length = 0; length < file.size(); ++length) {
-            Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
-            PackedDib* dib = LoadBytes(dir, cut);
+            PackedDib* dib = LoadBytes(dir, kit::Cut(file, length));
             EXPECT_EQ(nullptr, dib) << bits << " bits cut to " << length;
             FreeBlock(dib);
         }

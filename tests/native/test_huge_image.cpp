@@ -70,7 +70,8 @@ TEST(HugeImage, SixtyFiveThousandSquaredStreamsThroughWithFewRowsOfMemory)
     picture.width = kPatternWidth;
     picture.height = kPatternHeight;
     picture.bits = 24;
-    picture.pixels = kit::PixelsOf(picture.width, picture.height, [](int32_t x, int32_t y) { return PatternInk(x, y) ? 0x808000u : 0x808001u; });
+    picture.pixels = kit::PixelsOf(kPatternWidth, kPatternHeight,
+                                   [](int32_t x, int32_t y) { return PatternInk(x, y) ? 0x808000u : 0x808001u; });
     WriteFileBytes(module + "zq_mesh/huge.bmp", kit::BmpBytes(picture));
     WriteSettings(settings, kFill[2], kFill[1], kFill[0], "huge.bmp");
 

@@ -39,14 +39,12 @@ static int ReserveRowBlock(FilterRun& run, const FilterImageInfo* image)
     if (3 * static_cast<int64_t>(run.width) > INT32_MAX) return 0;
     uint64_t ink_bytes = 0;
     if (!InkRowsStorage(run.width, run.pattern_width, run.pattern_height, &ink_bytes)) return 0;
-    // 3 bytes a pixel over the image and pattern rows; the ink is a few rows'
-    // worth at most, so a page more cannot wrap.
+    // 3 bytes a pixel over the image and pattern rows, then the ink and the page.
     uint64_t block_bytes = 0;
-    if (!RowsSizeFits(3, static_cast<int64_t>(run.width) + run.pattern_width, ink_bytes + kRowPage,
-                      &block_bytes) ||
-        block_bytes > SIZE_MAX)
+    if (!RowsSizeFits(3, static_cast<int64_t>(run.width) + run.pattern_width, ink_bytes, &block_bytes) ||
+        block_bytes > SIZE_MAX - kRowPage)
         return 0;
-    run.block = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(block_bytes)));
+    run.block = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(block_bytes + kRowPage)));
     if (!run.block) return 0;
     run.row = PlaceRowInPage(run.block);
     run.pattern_row = run.row + 3 * static_cast<size_t>(run.width);
@@ -56,7 +54,8 @@ static int ReserveRowBlock(FilterRun& run, const FilterImageInfo* image)
 // The fill colour (low bytes only) and the masks of the pattern's rows.
 static void PrepareRunInk(FilterRun& run)
 {
-    const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
+    const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue),
+                             static_cast<uint8_t>(mesh_settings.green),
                              static_cast<uint8_t>(mesh_settings.red)};
     uint8_t* ink_storage = run.pattern_row + 3 * static_cast<size_t>(run.pattern_width);
     PrepareInkRows(run.ink, ink_storage, run.width, run.pattern, fill, run.pattern_row);

@@ -51,7 +51,7 @@ void ExpectEveryRowAsThePlainRule(int32_t width, int32_t pattern_width, int32_t 
     InkRows ink;
     PrepareInkRows(ink, storage.data(), width, pattern, fill, pattern_row.data());
     EXPECT_EQ(masks_kept ? pattern_height : 0, ink.kept_rows);
-    if (portable) UsePortableForms(ink);
+    if (portable) UsePortableInkKernels(ink);
 
     // The pattern's ink as its 24-bit rows say: blue 0.
     kit::InkMap ink_map{pattern_width, pattern_height, {}};

@@ -104,15 +104,15 @@ TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
 {
     std::string here = MakeScratchDir("current");
     ASSERT_EQ(0, mkdir((here + "zq_mesh").c_str(), 0755));
-    WriteFileBytes(here + "zq_mesh/mesh1.bmp", MakeBmp(InkPattern()));
+    WriteFileBytes(here + "zq_mesh/mesh1.bmp", kit::BmpBytes(InkPattern()));
     std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
     ASSERT_EQ(0, chdir(here.c_str()));
     module_dir[0] = '\0';
 
-    MemoryHost host;
-    FillTestImage(host, 2, 2);
+    kit::MemoryImage host;
+    kit::FillImage(host, 2, 2);
     const Bytes original = host.pixels;
     EXPECT_EQ(0, RunFilter(host, settings));
     EXPECT_TRUE(host.calls.empty());

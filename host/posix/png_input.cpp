@@ -28,11 +28,15 @@ static int PngFailure(int error, NativeReason* reason)
 }
 
 // Reads the chunks after the image data up to the end marker, so that a file
-// cut short there is not taken for a whole one.
+// cut short there is not taken for a whole one. libspng reads exactly what
+// it needs and takes an end marker whose checksum is cut off; the file then
+// shows its end as reached.
 static int CheckPngEnd(PngReader* reader, NativeReason* reason)
 {
     int error = spng_decode_chunks(reader->context);
-    return error == 0 ? 1 : PngFailure(error, reason);
+    if (error) return PngFailure(error, reason);
+    if (feof(reader->file)) return SetReason(reason, "the file is cut short");
+    return 1;
 }
 
 // Decodes an interlaced image whole: its rows come in seven passes over the

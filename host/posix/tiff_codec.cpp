@@ -16,10 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // libtiff's messages go to the reader's or writer's text, never to stderr:
-// the first error is kept, warnings are dropped.
+// the first error is kept, warnings are dropped, except the one that says a
+// tag's value could not be read: libtiff then goes on without the tag, but
+// the value lies past the end of a file that is cut short.
 struct TiffMessages {
     char first_error[kNativeReasonSize];
+    int tag_missing;
 };
 
 static int KeepTiffError(TIFF*, void* user_data, const char* module, const char* format, va_list arguments)
@@ -33,8 +39,11 @@ static int KeepTiffError(TIFF*, void* user_data, const char* module, const char*
     return 1;
 }
 
-static int DropTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+static int NoteTiffWarning(TIFF*, void* user_data, const char*, const char* format, va_list)
 {
+    static const char kTagNotRead[] = "IO error during reading of";
+    if (strncmp(format, kTagNotRead, sizeof kTagNotRead - 1) == 0)
+        static_cast<TiffMessages*>(user_data)->tag_missing = 1;
     return 1;
 }
 
@@ -50,7 +59,7 @@ static TIFF* OpenTiff(const char* path, const char* mode, TiffMessages* messages
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, DropTiffWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, NoteTiffWarning, messages);
     TIFF* tiff = TIFFOpenExt(path, mode, options);
     TIFFOpenOptionsFree(options);
     return tiff;
@@ -226,6 +235,31 @@ static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
     return AllocateTiffBuffer(row_bytes, &reader->samples_row, reason);
 }
 
+// libtiff reads the pointer to the next page only when it can, and takes a
+// missing one for "no more pages"; a file cut there ends inside the first
+// page's directory, which is checked here: the entry count at its offset,
+// the entries, the pointer.
+static int TiffDirectoryIsWhole(TIFF* tiff)
+{
+    int file = TIFFFileno(tiff);
+    struct stat info;
+    if (fstat(file, &info) != 0) return 0;
+    uint64_t offset = TIFFCurrentDirOffset(tiff);
+    int big = TIFFIsBigTIFF(tiff);
+    size_t count_size = big ? 8 : 2;
+    uint8_t bytes[8];
+    if (pread(file, bytes, count_size, static_cast<off_t>(offset)) != static_cast<ssize_t>(count_size)) return 0;
+    uint64_t count = 0;
+    for (size_t i = 0; i < count_size; ++i)
+        count |= uint64_t{bytes[i]} << (8 * (TIFFIsBigEndian(tiff) ? count_size - 1 - i : i));
+    uint64_t entry_size = big ? 20 : 12;
+    uint64_t pointer_size = big ? 8 : 4;
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    // Each term is checked against the size first, so that nothing wraps.
+    return count <= size / entry_size && offset <= size &&
+           offset + count_size + count * entry_size + pointer_size <= size;
+}
+
 static int StartTiffReader(const char* path, TiffReader* reader, NativeInput* input, NativeReason* reason)
 {
     reader->tiff = OpenTiff(path, "rm", &reader->messages);
@@ -233,6 +267,8 @@ static int StartTiffReader(const char* path, TiffReader* reader, NativeInput* in
         if (!reader->messages.first_error[0]) return SetReason(reason, "not enough memory");
         return TiffFailure(*reader, reason);
     }
+    if (reader->messages.tag_missing || !TiffDirectoryIsWhole(reader->tiff))
+        return SetReason(reason, "the file is cut short");
     TIFF* tiff = reader->tiff;
     uint16_t bits = 1;
     uint16_t samples = 1;

@@ -6,10 +6,12 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -180,5 +182,173 @@ TEST(ImageCodecs, EveryFormReadsAsImageMagickDecodesIt)
         EXPECT_NEAR(test.dpi, decoded.dpi_x, 0.05);
         EXPECT_NEAR(test.dpi, decoded.dpi_y, 0.05);
         EXPECT_EQ("", FirstDifference(decoded.bgr, ReferenceBgr(test.file, test.reference), 37, 0));
+    }
+}
+
+// Every prefix of a small file of each kind fails, at the open or at a row,
+// never with every row read: image data or the end marker are missing.
+TEST(ImageCodecs, EveryCutShortFileFails)
+{
+    std::string dir = MakeScratchDir("cut");
+    const char* files[] = {"rgb8.png", "interlaced.png", "palette4.png", "ycc420.jpg", "progressive.jpg",
+                           "cmyk.jpg", "lzw.tif", "tiled.tif", "planes.tif", "group4.tif"};
+    for (const char* file : files) {
+        Bytes whole = ReadFileBytes(kImages + file);
+        ASSERT_FALSE(whole.empty()) << file;
+        int passed = 0;
+        for (size_t length = 0; length < whole.size(); ++length) {
+            WriteFileBytes(dir + "cut", Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+            Decoded decoded = DecodeFile(dir + "cut");
+            if (decoded.ok && ++passed <= 3) ADD_FAILURE() << file << " cut to " << length << " bytes was read";
+            if (!decoded.ok) EXPECT_NE("", decoded.reason) << file << " cut to " << length;
+        }
+        EXPECT_EQ(0, passed) << file;
+    }
+}
+
+namespace {
+
+void Put32BigEndian(Bytes& file, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// Changes the PNG header field at `at` (a byte offset into the file) and
+// mends the header's checksum, so that only the field is wrong.
+void SetPngHeaderField(Bytes& file, size_t at, uint32_t value, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
+    // The header chunk: length at 8, type at 12, 13 data bytes at 16, checksum at 29.
+    Put32BigEndian(file, 29, static_cast<uint32_t>(crc32(0, file.data() + 12, 17)));
+}
+
+constexpr size_t kPngWidth = 16, kPngHeight = 20, kPngBitDepth = 24;
+
+// group4.tif (little-endian): its one directory at 24, 13 entries of 12
+// bytes after a 2-byte count; the value of entry k sits at 34 + 12 k.
+void SetTiffEntryValue(Bytes& file, int entry, uint16_t value)
+{
+    size_t at = 34 + 12 * static_cast<size_t>(entry);
+    file[at] = static_cast<uint8_t>(value);
+    file[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+constexpr int kTiffWidthEntry = 0, kTiffBitsEntry = 2, kTiffPhotometricEntry = 4, kTiffStripOffsetEntry = 6;
+
+// The offset of the first JPEG marker `second` (the byte after 0xFF).
+size_t JpegMarker(const Bytes& file, uint8_t second)
+{
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == second) return i;
+    ADD_FAILURE() << "no marker " << int(second);
+    return 0;
+}
+
+struct DamagedCase {
+    const char* what;
+    const char* file;
+    std::function<void(Bytes&)> damage;
+    const char* reason;  // a part of the reason given
+};
+
+const DamagedCase kDamagedCases[] = {
+    {"PNG signature changed", "rgb8.png", [](Bytes& f) { f[1] = 'Q'; }, "not an image format"},
+    {"PNG header checksum wrong", "rgb8.png", [](Bytes& f) { f[30] ^= 1; }, "damaged"},
+    {"PNG width 0", "rgb8.png", [](Bytes& f) { SetPngHeaderField(f, kPngWidth, 0, 4); }, "damaged"},
+    {"PNG wider than a row of 32-bit size", "rgb8.png",
+     [](Bytes& f) {
+         SetPngHeaderField(f, kPngWidth, 0x30000000, 4);
+         SetPngHeaderField(f, kPngHeight, 1, 4);
+     },
+     "its size 805306368 x 1 is not supported"},
+    {"PNG bit depth 3", "rgb8.png", [](Bytes& f) { SetPngHeaderField(f, kPngBitDepth, 3, 1); }, "damaged"},
+    {"PNG image data changed", "rgb8.png", [](Bytes& f) { f[f.size() / 2] ^= 0x55; }, "damaged"},
+    {"JPEG frame height 0", "ycc420.jpg",
+     [](Bytes& f) {
+         size_t frame = JpegMarker(f, 0xC0);  // FF C0, length, precision, height, width
+         f[frame + 5] = 0;
+         f[frame + 6] = 0;
+     },
+     "damaged"},
+    {"JPEG frame of 9 components", "ycc420.jpg", [](Bytes& f) { f[JpegMarker(f, 0xC0) + 9] = 9; }, "damaged"},
+    {"JPEG scan ended by an early end marker", "ycc420.jpg",
+     [](Bytes& f) {
+         size_t scan = JpegMarker(f, 0xDA);
+         f[scan + 40] = 0xFF;
+         f[scan + 41] = 0xD9;
+     },
+     "cut short"},
+    {"TIFF directory beyond the end", "group4.tif", [](Bytes& f) { f[7] = 0x7F; }, "damaged"},
+    {"TIFF width 0", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffWidthEntry, 0); }, ""},
+    {"TIFF 3 bits a sample", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffBitsEntry, 3); },
+     "3 bits a sample are not supported"},
+    {"TIFF in CIE L*a*b*", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffPhotometricEntry, 8); },
+     "TIFF files of colour kind 8 are not supported"},
+    {"TIFF strip beyond the end", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffStripOffsetEntry, 0x7000); },
+     "damaged or cut short"},
+};
+
+}  // namespace
+
+TEST(ImageCodecs, DamagedFilesAreRefusedWithTheirReason)
+{
+    std::string dir = MakeScratchDir("damaged");
+    for (const DamagedCase& test : kDamagedCases) {
+        SCOPED_TRACE(test.what);
+        Bytes file = ReadFileBytes(kImages + test.file);
+        ASSERT_FALSE(file.empty());
+        test.damage(file);
+        WriteFileBytes(dir + "damaged", file);
+        Decoded decoded = DecodeFile(dir + "damaged");
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_NE(std::string::npos, decoded.reason.find(test.reason)) << decoded.reason;
+        EXPECT_NE("", decoded.reason);
+    }
+}
+
+// Files that are not damaged but hold what the readers do not take, and
+// files that are not images at all.
+TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
+{
+    std::string dir = MakeScratchDir("other");
+    WriteFileBytes(dir + "empty", Bytes{});
+    WriteFileBytes(dir + "text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteFileBytes(dir + "picture.png", MakeBmp(BmpPicture{}));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {kImages + "cmyk16.tif", "16-bit CMYK is not supported"},
+        {kImages + "float.tif", "TIFF files with signed or floating-point samples are not supported"},
+        {dir + "empty", "the file is empty"},
+        {dir + "text", "not an image format this host can read (PNG, JPEG, BMP or TIFF)"},
+        {dir + "missing.png", "file not found"},
+        {dir, "it is a folder"},
+        {dir + "picture.png", "BMP files are read by the BMP reader"},  // by its bytes, not its name
+    };
+    for (const auto& test : cases) {
+        Decoded decoded = DecodeFile(test.path);
+        EXPECT_FALSE(decoded.ok) << test.path;
+        EXPECT_EQ(test.reason, decoded.reason) << test.path;
+    }
+    NativeFormat format = kNativeFormatUnknown;
+    NativeReason reason = {};
+    EXPECT_EQ(1, DetectNativeFormat((dir + "picture.png").c_str(), &format, &reason));
+    EXPECT_EQ(kNativeFormatBmp, format);
+    EXPECT_STREQ("BMP", NativeFormatName(format));
+}
+
+// A row asked for after the last one is refused; the image stays intact.
+TEST(ImageCodecs, NoRowAfterTheLast)
+{
+    for (const char* file : {"rgb8.png", "ycc420.jpg", "lzw.tif"}) {
+        NativeInput input;
+        NativeReason reason = {};
+        ASSERT_EQ(1, OpenNativeInput((kImages + file).c_str(), &input, &reason)) << reason.text;
+        Bytes row(3 * static_cast<size_t>(input.width));
+        for (int32_t y = 0; y < input.height; ++y) ASSERT_EQ(1, ReadNativeRow(&input, row.data(), &reason)) << file;
+        EXPECT_EQ(0, ReadNativeRow(&input, row.data(), &reason)) << file;
+        EXPECT_STREQ("every row has been read", reason.text);
+        CloseNativeInput(&input);
     }
 }

@@ -17,6 +17,8 @@
 int SetReason(NativeReason* reason, const char* format, ...) ZQ_CODEC_PRINTF(2, 3);
 // A short phrase for an errno value ("file not found", "the disk is full").
 const char* DescribeErrno(int error);
+// The same for a file being created or written: a missing folder is named.
+const char* DescribeWriteErrno(int error);
 
 // Opens path for reading; 0 with a reason ("file not found") when it cannot.
 int OpenFileForReading(const char* path, FILE** file, NativeReason* reason);

@@ -52,10 +52,15 @@ int OpenFileForReading(const char* path, FILE** file, NativeReason* reason)
     return 1;
 }
 
+const char* DescribeWriteErrno(int error)
+{
+    return error == ENOENT ? "its folder does not exist" : DescribeErrno(error);
+}
+
 int OpenFileForWriting(const char* path, FILE** file, NativeReason* reason)
 {
     *file = fopen(path, "wb");
-    if (!*file) return SetReason(reason, "%s", DescribeErrno(errno));
+    if (!*file) return SetReason(reason, "%s", DescribeWriteErrno(errno));
     return 1;
 }
 
@@ -68,7 +73,7 @@ int CloseWrittenFile(FILE* file, NativeReason* reason)
         failed = 1;
         error = errno;
     }
-    if (failed) return SetReason(reason, "%s", DescribeErrno(error ? error : EIO));
+    if (failed) return SetReason(reason, "%s", DescribeWriteErrno(error ? error : EIO));
     return 1;
 }
 

@@ -249,7 +249,7 @@ static void CloseJpegWriter(NativeOutput* output)
 static int JpegWriteFailure(JpegWriter* writer, NativeReason* reason)
 {
     if (writer->destination.write_error)
-        return SetReason(reason, "%s", DescribeErrno(writer->destination.write_error));
+        return SetReason(reason, "%s", DescribeWriteErrno(writer->destination.write_error));
     if (writer->trap.manager.msg_code == JERR_OUT_OF_MEMORY) return SetReason(reason, "not enough memory");
     return SetReason(reason, "the JPEG encoder failed: %s", writer->trap.message);
 }

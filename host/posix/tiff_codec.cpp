@@ -462,7 +462,7 @@ struct TiffWriter {
 // error: errno as the failed call left it (cleared before the call).
 static int TiffWriteFailure(const TiffWriter& writer, int error, NativeReason* reason)
 {
-    if (error) return SetReason(reason, "%s", DescribeErrno(error));
+    if (error) return SetReason(reason, "%s", DescribeWriteErrno(error));
     if (writer.messages.first_error[0])
         return SetReason(reason, "the file could not be written: %s", writer.messages.first_error);
     return SetReason(reason, "the file could not be written");

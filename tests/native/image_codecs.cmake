@@ -19,8 +19,9 @@ endmacro()
 
 # Colour pictures 37 x 23 (no side a multiple of 8 or 16), a gradient with
 # noise at 16 bits, so that neighbouring pixels and the two bytes of a
-# sample differ; one with an alpha ramp; a second page; and one of four
-# shades of grey in large areas, for the 1- to 4-bit forms.
+# sample differ; one with an alpha ramp; a second page; one of four shades
+# of grey in large areas, for the 1- to 4-bit forms; and a smooth one of
+# 64 x 48, for what JPEG loses.
 list(APPEND ZQ_CODEC_COMMANDS
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZQ_CODEC_IMAGES}
     COMMAND ${ZQ_CONVERT} -size 37x23 -seed 7 "gradient:rgb(250,20,40)-rgb(10,200,230)"
@@ -32,6 +33,7 @@ list(APPEND ZQ_CODEC_COMMANDS
     COMMAND ${ZQ_CONVERT} -size 37x23 xc:white -fill black -draw "rectangle 0,0 12,22"
             -fill gray67 -draw "rectangle 13,0 24,10" -fill gray33 -draw "rectangle 13,11 36,22"
             -fill black -draw "point 36,0" ${ZQ_CODEC_IMAGES}/shades.miff
+    COMMAND ${ZQ_CONVERT} -size 64x48 radial-gradient:orange-teal -depth 8 ${ZQ_CODEC_IMAGES}/smooth.miff
 )
 
 # PNG: every colour type and bit depth, palette with transparency, interlaced.
@@ -52,6 +54,7 @@ zq_codec_image(palette_alpha.png 8 alpha.miff -colors 100 -define png:format=png
 zq_codec_image(interlaced.png 8 base.miff -interlace PNG -define png:format=png24)
 zq_codec_image(interlaced16.png 16 alpha.miff -interlace PNG -define png:format=png64)
 zq_codec_image(dpi.png 8 base.miff -units PixelsPerInch -density 150 -define png:format=png24)
+zq_codec_image(smooth.png 8 smooth.miff -define png:format=png24)
 
 # JPEG: the chroma subsamplings, grey, progressive, Adobe CMYK, density in cm.
 zq_codec_image(ycc420.jpg 8 base.miff -quality 85 -sampling-factor 2x2,1x1,1x1)

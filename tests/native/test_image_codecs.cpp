@@ -352,3 +352,164 @@ TEST(ImageCodecs, NoRowAfterTheLast)
         CloseNativeInput(&input);
     }
 }
+
+namespace {
+
+// What a shell command printed.
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (size_t count = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    EXPECT_EQ(0, pclose(pipe)) << command;
+    return output;
+}
+
+// Writes the image to path in format; each call's result in `steps`
+// ("b" began, "w" every row written, "f" finished), the first failure's
+// reason in `reason`.
+struct Written {
+    std::string steps;
+    std::string reason;
+};
+
+Written WriteImage(const std::string& path, NativeFormat format, const Decoded& image, double dpi_x,
+                   double dpi_y)
+{
+    Written written;
+    NativeOutput output;
+    NativeReason reason = {};
+    if (!BeginNativeOutput(path.c_str(), format, image.width, image.height, dpi_x, dpi_y, &output, &reason)) {
+        written.reason = reason.text;
+        return written;
+    }
+    written.steps += "b";
+    size_t stride = size_t{3} * static_cast<size_t>(image.width);
+    for (int32_t y = 0; y < image.height; ++y) {
+        if (!WriteNativeRow(&output, image.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
+            written.reason = reason.text;
+            AbandonNativeOutput(&output);
+            return written;
+        }
+    }
+    written.steps += "w";
+    if (!FinishNativeOutput(&output, &reason)) {
+        written.reason = reason.text;
+        return written;
+    }
+    written.steps += "f";
+    return written;
+}
+
+// ImageMagick's decoding of a file written here, as BGR.
+Bytes ImageMagickBgr(const std::string& path)
+{
+    CommandOutput(std::string(ZQ_CONVERT) + " '" + path + "' -depth 8 rgb:'" + path + ".rgb'");
+    Bytes rgb = ReadFileBytes(path + ".rgb");
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+    return rgb;
+}
+
+}  // namespace
+
+// A TIFF written here reads back in ImageMagick pixel for pixel, as 8-bit
+// RGB without compression, with its resolution; a JPEG within what its
+// compression loses, at quality 90 with 4:2:0 chroma, with its resolution.
+TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
+{
+    Decoded image;
+    image.width = 37;
+    image.height = 23;
+    image.bgr = ReferenceBgr("rgb8.png", kEightBits);
+    std::string dir = MakeScratchDir("written");
+
+    Written tiff = WriteImage(dir + "out.tif", kNativeFormatTiff, image, 150.0, 72.0);
+    ASSERT_EQ("bwf", tiff.steps) << tiff.reason;
+    EXPECT_EQ("", FirstDifference(ImageMagickBgr(dir + "out.tif"), image.bgr, image.width, 0));
+    EXPECT_EQ("None 150 72 PixelsPerInch RGB 8 unspecified",
+              CommandOutput("/usr/bin/identify -format '%C %[fx:resolution.x] %[fx:resolution.y] %U "
+                            "%[tiff:photometric] %z %[tiff:alpha]' '" + dir + "out.tif'"));
+
+    // A smooth picture, so that what the compression loses stays small.
+    image.width = 64;
+    image.height = 48;
+    image.bgr = ReferenceBgr("smooth.png", kEightBits);
+    Written jpeg = WriteImage(dir + "out.jpg", kNativeFormatJpeg, image, 150.0, 72.0);
+    ASSERT_EQ("bwf", jpeg.steps) << jpeg.reason;
+    Bytes back = ImageMagickBgr(dir + "out.jpg");
+    ASSERT_EQ(image.bgr.size(), back.size());
+    double total = 0.0;
+    for (size_t i = 0; i < back.size(); ++i) total += std::abs(back[i] - image.bgr[i]);
+    EXPECT_LT(total / static_cast<double>(back.size()), 2.0);
+    EXPECT_EQ("", FirstDifference(back, image.bgr, image.width, 12));
+    EXPECT_EQ("90 2x2,1x1,1x1 150 72 PixelsPerInch",
+              CommandOutput("/usr/bin/identify -format '%Q %[jpeg:sampling-factor] %[fx:resolution.x] "
+                            "%[fx:resolution.y] %U' '" + dir + "out.jpg'"));
+}
+
+// A file that cannot be written fails with the reason: a full disk at the
+// first write that reaches it (at the latest when the file is finished), a
+// missing folder at the start.
+TEST(ImageCodecs, WriteFailuresAreReported)
+{
+    Decoded image;
+    image.width = 64;
+    image.height = 48;
+    image.bgr = ReferenceBgr("smooth.png", kEightBits);
+    std::string dir = MakeScratchDir("unwritable");
+    for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
+        SCOPED_TRACE(NativeFormatName(format));
+        Written full = WriteImage("/dev/full", format, image, 96.0, 96.0);
+        EXPECT_NE("bwf", full.steps);
+        EXPECT_EQ("the disk is full", full.reason);
+        Written nowhere = WriteImage(dir + "gone/out", format, image, 96.0, 96.0);
+        EXPECT_EQ("", nowhere.steps);
+        EXPECT_EQ("its folder does not exist", nowhere.reason);
+    }
+}
+
+// Rows too few or too many, sizes and formats not written here.
+TEST(ImageCodecs, OutputsTakeTheirRowsAndNoMore)
+{
+    std::string dir = MakeScratchDir("rows");
+    const uint8_t row[6] = {1, 2, 3, 4, 5, 6};
+    NativeReason reason = {};
+    for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
+        SCOPED_TRACE(NativeFormatName(format));
+        NativeOutput output;
+        std::string path = dir + "out";
+        ASSERT_EQ(1, BeginNativeOutput(path.c_str(), format, 2, 2, 96.0, 96.0, &output, &reason)) << reason.text;
+        ASSERT_EQ(1, WriteNativeRow(&output, row, &reason)) << reason.text;
+        EXPECT_EQ(0, FinishNativeOutput(&output, &reason));
+        EXPECT_STREQ("only 1 of 2 rows were written", reason.text);
+
+        ASSERT_EQ(1, BeginNativeOutput(path.c_str(), format, 2, 1, 96.0, 96.0, &output, &reason)) << reason.text;
+        ASSERT_EQ(1, WriteNativeRow(&output, row, &reason)) << reason.text;
+        EXPECT_EQ(0, WriteNativeRow(&output, row, &reason));
+        EXPECT_STREQ("every row has been written", reason.text);
+        EXPECT_EQ(1, FinishNativeOutput(&output, &reason)) << reason.text;
+        Decoded back = DecodeFile(path);
+        EXPECT_TRUE(back.ok) << back.reason;
+        EXPECT_EQ(2, back.width);
+        EXPECT_EQ(1, back.height);
+    }
+    const struct {
+        NativeFormat format;
+        int32_t width;
+        const char* reason;
+    } refused[] = {
+        {kNativeFormatPng, 2, "PNG files are written by the platform-free writer"},
+        {kNativeFormatBmp, 2, "BMP files are written by the platform-free writer"},
+        {kNativeFormatJpeg, 65501, "JPEG files hold at most 65500 pixels a side"},
+        {kNativeFormatTiff, 0, "its size 0 x 2 is not supported"},
+        {kNativeFormatTiff, 715827883, "its size 715827883 x 2 is not supported"},  // 3 × width > INT32_MAX
+    };
+    for (const auto& test : refused) {
+        NativeOutput output;
+        EXPECT_EQ(0, BeginNativeOutput((dir + "refused").c_str(), test.format, test.width, 2, 96.0, 96.0, &output,
+                                       &reason));
+        EXPECT_STREQ(test.reason, reason.text);
+    }
+}

@@ -1,84 +1,101 @@
-// Reading PNG files row by row through libspng, which converts every colour
-// type and bit depth to 8-bit RGB (alpha and transparency dropped, 16-bit
-// samples cut to their high byte); the rows are then turned into BGR.
+// Reading PNG files row by row through libpng, whose transformations turn
+// every colour type and bit depth into 8-bit BGR: palettes and low depths
+// expanded, 16-bit samples cut to their high byte, grey spread to three
+// channels, alpha and transparency dropped.
+//
+// libpng reports a fatal error by calling the error function, which must not
+// return: it jumps back to the setjmp of the function that called into the
+// library. Only plain structs live in these functions, so the jump skips no
+// destructor; whatever must survive it lives in the reader.
 #include "host/posix/codec_parts.h"
 
-#include <spng.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
 struct PngReader {
     FILE* file;
-    spng_ctx* context;
-    size_t row_bytes;  // 3 × width
-    uint8_t* image;    // an interlaced file's rows, decoded whole at open; else null
+    png_structp png;
+    png_infop info;
+    char message[kNativeReasonSize];  // libpng's text for the error that ended a call
+    size_t row_bytes;                 // 3 × width
+    uint8_t* image;                   // an interlaced file's rows, decoded whole at open; else null
 };
 
-static int PngFailure(int error, NativeReason* reason)
+static void KeepPngError(png_structp png, png_const_charp message)
 {
-    switch (error) {
-    case SPNG_ESIGNATURE: return SetReason(reason, "not a PNG file");
-    case SPNG_EMEM: return SetReason(reason, "not enough memory");
-    case SPNG_IO_ERROR: return SetReason(reason, "the file could not be read");
-    case SPNG_IO_EOF:
-    case SPNG_EOF: return SetReason(reason, "the file is cut short");
-    default: return SetReason(reason, "the file is damaged: %s", spng_strerror(error));
-    }
+    PngReader* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    snprintf(reader->message, sizeof reader->message, "%s", message);
+    // Library messages start with a capital; ours follow a colon.
+    if (reader->message[0] >= 'A' && reader->message[0] <= 'Z' &&
+        !(reader->message[1] >= 'A' && reader->message[1] <= 'Z'))
+        reader->message[0] = static_cast<char>(reader->message[0] - 'A' + 'a');
+    png_longjmp(png, 1);
 }
 
-// Reads the chunks after the image data up to the end marker, so that a file
-// cut short there is not taken for a whole one. libspng reads exactly what
-// it needs and takes an end marker whose checksum is cut off; the file then
-// shows its end as reached.
-static int CheckPngEnd(PngReader* reader, NativeReason* reason)
+static void DropPngWarning(png_structp, png_const_charp) {}
+
+// The reason for a call that ended in libpng's error function: a file that
+// ended early is named as such, whatever libpng then said.
+static int PngFailure(const PngReader& reader, NativeReason* reason)
 {
-    int error = spng_decode_chunks(reader->context);
-    if (error) return PngFailure(error, reason);
-    if (feof(reader->file)) return SetReason(reason, "the file is cut short");
-    return 1;
+    if (feof(reader.file)) return SetReason(reason, "the file is cut short");
+    if (ferror(reader.file)) return SetReason(reason, "the file could not be read");
+    return SetReason(reason, "the file is damaged: %s", reader.message);
 }
 
 // Decodes an interlaced image whole: its rows come in seven passes over the
 // picture, so no row is complete before the last pass.
-static int DecodeWholePng(PngReader* reader, NativeReason* reason)
+static int DecodeWholePng(PngReader* reader, uint32_t height, int passes, NativeReason* reason)
 {
-    size_t size = 0;
-    int error = spng_decoded_image_size(reader->context, SPNG_FMT_RGB8, &size);
-    if (error) return PngFailure(error, reason);
-    reader->image = static_cast<uint8_t*>(malloc(size));
+    reader->image = static_cast<uint8_t*>(
+        height <= SIZE_MAX / reader->row_bytes ? malloc(reader->row_bytes * height) : nullptr);
     if (!reader->image) return SetReason(reason, "not enough memory for the interlaced image");
-    error = spng_decode_image(reader->context, reader->image, size, SPNG_FMT_RGB8, 0);
-    if (error) return PngFailure(error, reason);
-    return CheckPngEnd(reader, reason);
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y) png_read_row(reader->png, reader->image + reader->row_bytes * y, nullptr);
+    png_read_end(reader->png, nullptr);
+    return 1;
 }
 
-static int StartPngReader(const char* path, PngReader* reader, NativeInput* input, NativeReason* reason)
+static int StartPngReader(PngReader* reader, NativeInput* input, NativeReason* reason)
 {
-    if (!OpenFileForReading(path, &reader->file, reason)) return 0;
-    reader->context = spng_ctx_new(0);
-    if (!reader->context) return SetReason(reason, "not enough memory");
-    int error = spng_set_png_file(reader->context, reader->file);
-    spng_ihdr header = {};
-    if (!error) error = spng_get_ihdr(reader->context, &header);
-    if (error) return PngFailure(error, reason);
-    if (!CheckImageSize(header.width, header.height, reason)) return 0;
-    input->width = static_cast<int32_t>(header.width);
-    input->height = static_cast<int32_t>(header.height);
-    reader->row_bytes = size_t{3} * header.width;
+    png_structp png = reader->png;
+    png_infop info = reader->info;
+    if (setjmp(png_jmpbuf(png))) return PngFailure(*reader, reason);
+    png_init_io(png, reader->file);
+    // libpng's own limit is a million pixels a side; the host's is its 32-bit sizes.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // The chunk checksums guard every byte of the compressed data already.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    if (!CheckImageSize(width, height, reason)) return 0;
+    input->width = static_cast<int32_t>(width);
+    input->height = static_cast<int32_t>(height);
+    reader->row_bytes = size_t{3} * width;
     input->dpi_x = kDefaultDpi;
     input->dpi_y = kDefaultDpi;
-    spng_phys phys = {};
-    error = spng_get_phys(reader->context, &phys);
-    if (error == 0 && phys.unit_specifier == 1) {
-        input->dpi_x = UsableDpi(DpiFromPerMetre(phys.ppu_x));
-        input->dpi_y = UsableDpi(DpiFromPerMetre(phys.ppu_y));
-    } else if (error != SPNG_ECHUNKAVAIL && error != 0) {
-        return PngFailure(error, reason);
+    png_uint_32 per_unit_x = 0;
+    png_uint_32 per_unit_y = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png, info, &per_unit_x, &per_unit_y, &unit) && unit == PNG_RESOLUTION_METER) {
+        input->dpi_x = UsableDpi(DpiFromPerMetre(per_unit_x));
+        input->dpi_y = UsableDpi(DpiFromPerMetre(per_unit_y));
     }
-    if (header.interlace_method != SPNG_INTERLACE_NONE) return DecodeWholePng(reader, reason);
-    error = spng_decode_image(reader->context, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE);
-    return error == 0 ? 1 : PngFailure(error, reason);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    int interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != reader->row_bytes)
+        return SetReason(reason, "the file is damaged: its rows do not convert to 24-bit colour");
+    return interlaced ? DecodeWholePng(reader, height, passes, reason) : 1;
 }
 
 int OpenPngInput(const char* path, NativeInput* input, NativeReason* reason)
@@ -86,7 +103,12 @@ int OpenPngInput(const char* path, NativeInput* input, NativeReason* reason)
     PngReader* reader = static_cast<PngReader*>(calloc(1, sizeof(PngReader)));
     if (!reader) return SetReason(reason, "not enough memory");
     input->png = reader;
-    if (StartPngReader(path, reader, input, reason)) return 1;
+    if (OpenFileForReading(path, &reader->file, reason)) {
+        reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, KeepPngError, DropPngWarning);
+        reader->info = reader->png ? png_create_info_struct(reader->png) : nullptr;
+        if (!reader->info) SetReason(reason, "not enough memory");
+        else if (StartPngReader(reader, input, reason)) return 1;
+    }
     ClosePngInput(input);
     return 0;
 }
@@ -94,17 +116,14 @@ int OpenPngInput(const char* path, NativeInput* input, NativeReason* reason)
 int ReadPngRow(NativeInput* input, uint8_t* row, NativeReason* reason)
 {
     PngReader* reader = input->png;
-    size_t width = static_cast<size_t>(input->width);
     if (reader->image) {
-        memcpy(row, reader->image + reader->row_bytes * static_cast<size_t>(input->rows_read),
-               reader->row_bytes);
-    } else {
-        // The last row answers SPNG_EOI: the image data are complete.
-        int error = spng_decode_row(reader->context, row, reader->row_bytes);
-        if (error != 0 && error != SPNG_EOI) return PngFailure(error, reason);
-        if (input->rows_read + 1 == input->height && !CheckPngEnd(reader, reason)) return 0;
+        memcpy(row, reader->image + reader->row_bytes * static_cast<size_t>(input->rows_read), reader->row_bytes);
+        return 1;
     }
-    SwapRedAndBlue(row, width);
+    if (setjmp(png_jmpbuf(reader->png))) return PngFailure(*reader, reason);
+    png_read_row(reader->png, row, nullptr);
+    // After the last row the rest of the file is read up to its end marker.
+    if (input->rows_read + 1 == input->height) png_read_end(reader->png, nullptr);
     return 1;
 }
 
@@ -112,7 +131,7 @@ void ClosePngInput(NativeInput* input)
 {
     PngReader* reader = input->png;
     if (!reader) return;
-    if (reader->context) spng_ctx_free(reader->context);
+    if (reader->png) png_destroy_read_struct(&reader->png, reader->info ? &reader->info : nullptr, nullptr);
     if (reader->file) fclose(reader->file);
     free(reader->image);
     free(reader);

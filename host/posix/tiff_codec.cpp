@@ -6,7 +6,10 @@
 // dropped), so that alpha is never composited and 16-bit samples keep their
 // high byte, as for the other formats. Strips are read a row at a time;
 // tiles a row of tiles at a time; separate colour planes a strip of each
-// plane at a time.
+// plane at a time. The rarer colour kinds (YCbCr without JPEG compression,
+// LogLuv, old-style JPEG) go through libtiff's own conversion to RGBA, a
+// strip or a row of tiles at a time; it multiplies colour by an unassociated
+// alpha, which these kinds seldom carry.
 #include "host/posix/codec_parts.h"
 
 #include <tiffio.h>
@@ -24,18 +27,27 @@
 // tag's value could not be read: libtiff then goes on without the tag, but
 // the value lies past the end of a file that is cut short.
 struct TiffMessages {
+    const char* path;
     char first_error[kNativeReasonSize];
     int tag_missing;
 };
 
-static int KeepTiffError(TIFF*, void* user_data, const char* module, const char* format, va_list arguments)
+static int KeepTiffError(TIFF*, void* user_data, const char*, const char* format, va_list arguments)
 {
     TiffMessages* messages = static_cast<TiffMessages*>(user_data);
     if (messages->first_error[0]) return 1;
-    size_t size = sizeof messages->first_error;
-    int used = module && module[0] ? snprintf(messages->first_error, size, "%s: ", module) : 0;
-    if (used < 0 || static_cast<size_t>(used) >= size) used = 0;
-    vsnprintf(messages->first_error + used, size - static_cast<size_t>(used), format, arguments);
+    char text[kNativeReasonSize];
+    vsnprintf(text, sizeof text, format, arguments);
+    // Most messages start with the file's name, which the host names already.
+    const char* start = text;
+    size_t path_length = strlen(messages->path);
+    if (strncmp(text, messages->path, path_length) == 0 && strncmp(text + path_length, ": ", 2) == 0)
+        start += path_length + 2;
+    snprintf(messages->first_error, sizeof messages->first_error, "%s", start);
+    // Library messages start with a capital; ours follow a colon.
+    char* first = messages->first_error;
+    if (first[0] >= 'A' && first[0] <= 'Z' && !(first[1] >= 'A' && first[1] <= 'Z'))
+        first[0] = static_cast<char>(first[0] - 'A' + 'a');
     return 1;
 }
 
@@ -56,6 +68,7 @@ static TIFF* OpenTiff(const char* path, const char* mode, TiffMessages* messages
     // would print them on stderr.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
+    messages->path = path;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, messages);
@@ -67,7 +80,7 @@ static TIFF* OpenTiff(const char* path, const char* mode, TiffMessages* messages
 
 // --- Reading ---------------------------------------------------------------
 
-enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk };
+enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk, kTiffThroughRgba };
 
 struct TiffReader {
     TIFF* tiff;
@@ -86,6 +99,9 @@ struct TiffReader {
     uint8_t* blocks[4];     // one per plane (only [0] when the samples are contiguous)
     uint8_t* tile;          // one tile, on its way into the block
     uint8_t* samples_row;   // one row of contiguous samples
+    TIFFRGBAImage rgba;     // libtiff's conversion, for kTiffThroughRgba
+    int rgba_begun;
+    uint32_t* raster;       // its rows (block_height of them), each pixel red in the low byte
     uint8_t palette[3][65536];  // red, green, blue per palette index
 };
 
@@ -141,6 +157,22 @@ static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = reader->samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    int converted_here = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+                         photometric == PHOTOMETRIC_PALETTE || photometric == PHOTOMETRIC_RGB ||
+                         photometric == PHOTOMETRIC_SEPARATED ||
+                         (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG);
+    // libtiff's conversion of L*a*b* is far from what colour-managed readers
+    // show (by up to a fifth of the range), so it is not used.
+    if (photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ICCLAB ||
+        photometric == PHOTOMETRIC_ITULAB)
+        return SetReason(reason, "TIFF files in CIE L*a*b* are not supported");
+    if (!converted_here) {
+        char message[1024];
+        if (!TIFFRGBAImageOK(tiff, message))
+            return SetReason(reason, "TIFF files of colour kind %u are not supported", photometric);
+        reader->colors = kTiffThroughRgba;
+        return 1;
+    }
     if (sample_format != SAMPLEFORMAT_UINT && sample_format != SAMPLEFORMAT_VOID)
         return SetReason(reason, "TIFF files with signed or floating-point samples are not supported");
     if (reader->bits != 1 && reader->bits != 2 && reader->bits != 4 && reader->bits != 8 &&
@@ -160,8 +192,6 @@ static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
         break;
     case PHOTOMETRIC_YCBCR:
         // JPEG-compressed colour is stored as YCbCr; libjpeg gives it as RGB.
-        if (compression != COMPRESSION_JPEG || reader->bits != 8)
-            return SetReason(reason, "YCbCr TIFF files are supported only with JPEG compression");
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         reader->colors = kTiffRgb;
         needed = 3;
@@ -175,7 +205,6 @@ static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
         needed = 4;
         break;
     }
-    default: return SetReason(reason, "TIFF files of colour kind %u are not supported", photometric);
     }
     if (reader->samples < needed)
         return SetReason(reason, "the file is damaged: %u samples a pixel are too few", reader->samples);
@@ -191,11 +220,36 @@ static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, NativeReason* re
     return *buffer ? 1 : SetReason(reason, "not enough memory for a row of the image");
 }
 
+// Starts libtiff's conversion, in a band of the height of a strip or tile.
+static int PrepareTiffRgba(TiffReader* reader, NativeReason* reason)
+{
+    TIFF* tiff = reader->tiff;
+    char message[1024];
+    if (!TIFFRGBAImageBegin(&reader->rgba, tiff, 1, message))
+        return SetReason(reason, "the file is damaged: %s", message);
+    reader->rgba_begun = 1;
+    // Rows in the order stored, as for every other form: the orientation tag
+    // is not applied.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    reader->rgba.req_orientation = orientation;
+    uint32_t band = 0;
+    if (reader->tiled) TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    if (band == 0 || band > reader->height) band = reader->height;
+    reader->block_height = band;
+    uint8_t* raster = nullptr;
+    if (!AllocateTiffBuffer(uint64_t{4} * reader->width * band, &raster, reason)) return 0;
+    reader->raster = reinterpret_cast<uint32_t*>(raster);
+    return 1;
+}
+
 // Sets up the buffers each layout needs: a row of contiguous samples for
 // every layout; for tiles or separate planes also a block of rows per plane.
 static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
 {
     TIFF* tiff = reader->tiff;
+    if (reader->colors == kTiffThroughRgba) return PrepareTiffRgba(reader, reason);
     unsigned planes = reader->separate_planes ? reader->samples : 1;
     unsigned samples_per_plane = reader->separate_planes ? 1 : reader->samples;
     // Samples of one row, contiguous, with room for a last tile that sticks out.
@@ -421,13 +475,39 @@ static void ConvertTiffRow(const TiffReader& reader, const uint8_t* samples, uin
             bgr[2] = static_cast<uint8_t>(((255u - ink[0]) * paper + 127) / 255);
             break;
         }
+        case kTiffThroughRgba: break;
         }
     }
+}
+
+// Image row y from libtiff's conversion, a band of rows at a time.
+static int ReadTiffRgbaRow(TiffReader* reader, uint32_t y, uint8_t* bgr)
+{
+    if (reader->block_rows == 0 || y >= reader->block_first + reader->block_rows) {
+        uint32_t first = y - y % reader->block_height;
+        uint32_t rows = reader->height - first < reader->block_height ? reader->height - first : reader->block_height;
+        reader->rgba.row_offset = static_cast<int>(first);
+        reader->rgba.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader->rgba, reader->raster, reader->width, rows)) return 0;
+        reader->block_first = first;
+        reader->block_rows = rows;
+    }
+    const uint32_t* pixel = reader->raster + size_t{reader->width} * (y - reader->block_first);
+    for (uint32_t x = 0; x < reader->width; ++x, ++pixel, bgr += 3) {
+        bgr[0] = static_cast<uint8_t>(TIFFGetB(*pixel));
+        bgr[1] = static_cast<uint8_t>(TIFFGetG(*pixel));
+        bgr[2] = static_cast<uint8_t>(TIFFGetR(*pixel));
+    }
+    return 1;
 }
 
 int ReadTiffRow(NativeInput* input, uint8_t* row, NativeReason* reason)
 {
     TiffReader* reader = input->tiff;
+    if (reader->colors == kTiffThroughRgba) {
+        if (!ReadTiffRgbaRow(reader, static_cast<uint32_t>(input->rows_read), row)) return TiffFailure(*reader, reason);
+        return 1;
+    }
     const uint8_t* samples = TiffSamplesOfRow(reader, static_cast<uint32_t>(input->rows_read));
     if (!samples) return TiffFailure(*reader, reason);
     ConvertTiffRow(*reader, samples, row);
@@ -438,7 +518,9 @@ void CloseTiffInput(NativeInput* input)
 {
     TiffReader* reader = input->tiff;
     if (!reader) return;
+    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
     if (reader->tiff) TIFFClose(reader->tiff);
+    free(reader->raster);
     for (uint8_t* block : reader->blocks) free(block);
     free(reader->tile);
     free(reader->samples_row);

@@ -95,6 +95,7 @@ zq_codec_image(rgba8.tif 8 alpha.miff -depth 8)
 zq_codec_image(rgba16.tif 16 alpha.miff -depth 16 -compress LZW)
 zq_codec_image(grey_alpha.tif 8 alpha.miff -colorspace gray -depth 8)
 zq_codec_image(cmyk.tif 16 base.miff -depth 8 -colorspace cmyk)
+zq_codec_image(ycbcr_lzw.tif 8 base.miff -depth 8 -colorspace YCbCr -compress LZW)
 zq_codec_image(bigtiff.tif 8 base.miff -depth 8 -compress LZW -define tiff:format=bigtiff)
 zq_codec_image(dpi.tif 8 base.miff -depth 8 -units PixelsPerCentimeter -density 40)
 list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/pages.tif ${ZQ_CODEC_IMAGES}/pages.tif.rgb)
@@ -104,8 +105,9 @@ list(APPEND ZQ_CODEC_COMMANDS
     COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/pages.tif[0] -depth 8 rgb:${ZQ_CODEC_IMAGES}/pages.tif.rgb)
 
 # Forms the readers refuse, each with its own reason.
-list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/cmyk16.tif ${ZQ_CODEC_IMAGES}/float.tif)
+list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/cmyk16.tif ${ZQ_CODEC_IMAGES}/float.tif ${ZQ_CODEC_IMAGES}/lab.tif)
 list(APPEND ZQ_CODEC_COMMANDS
+    COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/base.miff -depth 8 -colorspace Lab ${ZQ_CODEC_IMAGES}/lab.tif
     COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/base.miff -colorspace cmyk -depth 16 ${ZQ_CODEC_IMAGES}/cmyk16.tif
     COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/base.miff -depth 32 -define quantum:format=floating-point -compress Zip
             ${ZQ_CODEC_IMAGES}/float.tif)

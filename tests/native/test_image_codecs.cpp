@@ -108,36 +108,37 @@ struct ReadCase {
     const char* file;
     Reference reference;
     double dpi;           // as the file gives it (96 when it gives none)
+    int tolerance = 0;    // for colour that both sides compute from other samples
 };
 
 // Every file is 37 x 23 pixels.
 const ReadCase kReadCases[] = {
     {"rgb8.png", kEightBits, 96.0},
-    {"rgba8.png", kEightBits, 96.0},            // alpha dropped, colour kept
+    {"rgba8.png", kEightBits, 96.0},          // alpha dropped, colour kept
     {"rgb16.png", kHighByte, 96.0},           // high byte of each sample
     {"rgba16.png", kHighByte, 96.0},
     {"grey8.png", kEightBits, 96.0},
     {"grey16.png", kHighByte, 96.0},
-    {"grey4.png", kEightBits, 96.0},            // low depths stretched to 0..255
+    {"grey4.png", kEightBits, 96.0},          // low depths stretched to 0..255
     {"grey2.png", kEightBits, 96.0},
     {"grey1.png", kEightBits, 96.0},
     {"grey_alpha8.png", kEightBits, 96.0},
     {"grey_alpha16.png", kHighByte, 96.0},
     {"palette8.png", kEightBits, 96.0},
     {"palette4.png", kEightBits, 96.0},
-    {"palette_alpha.png", kEightBits, 96.0},    // tRNS ignored
-    {"interlaced.png", kEightBits, 96.0},       // decoded whole, handed out by rows
+    {"palette_alpha.png", kEightBits, 96.0},  // tRNS ignored
+    {"interlaced.png", kEightBits, 96.0},     // decoded whole, handed out by rows
     {"interlaced16.png", kHighByte, 96.0},
-    {"dpi.png", kEightBits, 150.0},             // pHYs in pixels per metre: 5906
+    {"dpi.png", kEightBits, 150.0},           // pHYs in pixels per metre: 5906
     {"ycc420.jpg", kEightBits, 96.0},
     {"ycc422.jpg", kEightBits, 96.0},
     {"ycc444.jpg", kEightBits, 96.0},
     {"grey.jpg", kEightBits, 96.0},
     {"progressive.jpg", kEightBits, 96.0},
     {"cmyk.jpg", kNearest, 96.0},             // Adobe's inverted CMYK
-    {"dpi.jpg", kEightBits, 101.6},             // 40 dots per centimetre
+    {"dpi.jpg", kEightBits, 101.6},           // 40 dots per centimetre
     {"none.tif", kEightBits, 96.0},
-    {"lzw.tif", kEightBits, 96.0},  // strips of 5 rows
+    {"lzw.tif", kEightBits, 96.0},            // strips of 5 rows
     {"lzw_predictor.tif", kEightBits, 96.0},
     {"zip.tif", kEightBits, 96.0},
     {"packbits.tif", kEightBits, 96.0},
@@ -146,16 +147,16 @@ const ReadCase kReadCases[] = {
     {"lzma.tif", kEightBits, 96.0},
     {"zstd.tif", kEightBits, 96.0},
     {"webp.tif", kEightBits, 96.0},
-    {"tiled.tif", kEightBits, 96.0},            // 16 x 16 tiles, the last ones sticking out
-    {"planes.tif", kEightBits, 96.0},  // a plane per colour, strips of 4 rows
+    {"tiled.tif", kEightBits, 96.0},          // 16 x 16 tiles, the last ones sticking out
+    {"planes.tif", kEightBits, 96.0},         // a plane per colour, strips of 4 rows
     {"planes16.tif", kHighByte, 96.0},
-    {"planes_tiled.tif", kEightBits, 96.0},     // four planes (alpha) in tiles
-    {"palette8.tif", kHighByte, 96.0},     // 16-bit palette entries
+    {"planes_tiled.tif", kEightBits, 96.0},   // four planes (alpha) in tiles
+    {"palette8.tif", kHighByte, 96.0},        // 16-bit palette entries
     {"palette4.tif", kEightBits, 96.0},
     {"grey8.tif", kEightBits, 96.0},
     {"grey16.tif", kHighByte, 96.0},
     {"grey4.tif", kEightBits, 96.0},
-    {"group4.tif", kEightBits, 96.0},           // bilevel, fax coded
+    {"group4.tif", kEightBits, 96.0},         // bilevel, fax coded
     {"fax3.tif", kEightBits, 96.0},
     {"white_is_zero.tif", kEightBits, 96.0},
     {"rgb16.tif", kHighByte, 96.0},
@@ -164,9 +165,10 @@ const ReadCase kReadCases[] = {
     {"rgba16.tif", kHighByte, 96.0},
     {"grey_alpha.tif", kEightBits, 96.0},
     {"cmyk.tif", kNearest, 96.0},
+    {"ycbcr_lzw.tif", kEightBits, 96.0, 2},   // libtiff's conversion: rounding differs
     {"bigtiff.tif", kEightBits, 96.0},
     {"dpi.tif", kEightBits, 101.6},
-    {"pages.tif", kEightBits, 96.0},            // the first of two pages
+    {"pages.tif", kEightBits, 96.0},          // the first of two pages
 };
 
 }  // namespace
@@ -181,7 +183,7 @@ TEST(ImageCodecs, EveryFormReadsAsImageMagickDecodesIt)
         EXPECT_EQ(23, decoded.height);
         EXPECT_NEAR(test.dpi, decoded.dpi_x, 0.05);
         EXPECT_NEAR(test.dpi, decoded.dpi_y, 0.05);
-        EXPECT_EQ("", FirstDifference(decoded.bgr, ReferenceBgr(test.file, test.reference), 37, 0));
+        EXPECT_EQ("", FirstDifference(decoded.bgr, ReferenceBgr(test.file, test.reference), 37, test.tolerance));
     }
 }
 
@@ -191,7 +193,7 @@ TEST(ImageCodecs, EveryCutShortFileFails)
 {
     std::string dir = MakeScratchDir("cut");
     const char* files[] = {"rgb8.png", "interlaced.png", "palette4.png", "ycc420.jpg", "progressive.jpg",
-                           "cmyk.jpg", "lzw.tif", "tiled.tif", "planes.tif", "group4.tif"};
+                           "cmyk.jpg", "lzw.tif", "tiled.tif", "planes.tif", "group4.tif", "ycbcr_lzw.tif"};
     for (const char* file : files) {
         Bytes whole = ReadFileBytes(kImages + file);
         ASSERT_FALSE(whole.empty()) << file;
@@ -282,8 +284,8 @@ const DamagedCase kDamagedCases[] = {
     {"TIFF width 0", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffWidthEntry, 0); }, ""},
     {"TIFF 3 bits a sample", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffBitsEntry, 3); },
      "3 bits a sample are not supported"},
-    {"TIFF in CIE L*a*b*", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffPhotometricEntry, 8); },
-     "TIFF files of colour kind 8 are not supported"},
+    {"TIFF of a transparency mask", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffPhotometricEntry, 4); },
+     "TIFF files of colour kind 4 are not supported"},
     {"TIFF strip beyond the end", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffStripOffsetEntry, 0x7000); },
      "damaged or cut short"},
 };
@@ -320,6 +322,7 @@ TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
     } cases[] = {
         {kImages + "cmyk16.tif", "16-bit CMYK is not supported"},
         {kImages + "float.tif", "TIFF files with signed or floating-point samples are not supported"},
+        {kImages + "lab.tif", "TIFF files in CIE L*a*b* are not supported"},
         {dir + "empty", "the file is empty"},
         {dir + "text", "not an image format this host can read (PNG, JPEG, BMP or TIFF)"},
         {dir + "missing.png", "file not found"},

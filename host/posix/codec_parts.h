@@ -15,6 +15,9 @@
 // Writes the formatted reason (cut to fit); returns 0, so that a failure can
 // end with `return SetReason(...)`.
 int SetReason(NativeReason* reason, const char* format, ...) ZQ_CODEC_PRINTF(2, 3);
+// Library messages start with a capital, ours follow a colon: the first
+// letter is made small unless it starts an abbreviation ("TIFF").
+void LowerFirstLetter(char* text);
 // A short phrase for an errno value ("file not found", "the disk is full").
 const char* DescribeErrno(int error);
 // The same for a file being created or written: a missing folder is named.

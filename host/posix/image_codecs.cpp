@@ -28,11 +28,17 @@ int SetReason(NativeReason* reason, const char* format, ...)
     return 0;
 }
 
+void LowerFirstLetter(char* text)
+{
+    auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (capital(text[0]) && !capital(text[1])) text[0] = static_cast<char>(text[0] - 'A' + 'a');
+}
+
 const char* DescribeErrno(int error)
 {
     switch (error) {
     case ENOENT: return "file not found";
-    case ENOTDIR: return "a folder on its path does not exist";
+    case ENOTDIR: return "a part of its path is not a folder";
     case EACCES:
     case EPERM: return "access denied";
     case EISDIR: return "it is a folder";
@@ -45,16 +51,16 @@ const char* DescribeErrno(int error)
     }
 }
 
+const char* DescribeWriteErrno(int error)
+{
+    return error == ENOENT ? "its folder does not exist" : DescribeErrno(error);
+}
+
 int OpenFileForReading(const char* path, FILE** file, NativeReason* reason)
 {
     *file = fopen(path, "rb");
     if (!*file) return SetReason(reason, "%s", DescribeErrno(errno));
     return 1;
-}
-
-const char* DescribeWriteErrno(int error)
-{
-    return error == ENOENT ? "its folder does not exist" : DescribeErrno(error);
 }
 
 int OpenFileForWriting(const char* path, FILE** file, NativeReason* reason)
@@ -168,6 +174,7 @@ int OpenNativeInput(const char* path, NativeInput* input, NativeReason* reason)
 
 int ReadNativeRow(NativeInput* input, uint8_t* row, NativeReason* reason)
 {
+    if (input->failed) return SetReason(reason, "an earlier row could not be read");
     if (input->rows_read >= input->height) return SetReason(reason, "every row has been read");
     int ok = 0;
     switch (input->format) {
@@ -178,6 +185,7 @@ int ReadNativeRow(NativeInput* input, uint8_t* row, NativeReason* reason)
     case kNativeFormatUnknown: SetReason(reason, "the input is not open"); break;
     }
     if (ok) ++input->rows_read;
+    else input->failed = 1;
     return ok;
 }
 
@@ -221,6 +229,7 @@ int BeginNativeOutput(const char* path, NativeFormat format, int32_t width, int3
 
 int WriteNativeRow(NativeOutput* output, const uint8_t* row, NativeReason* reason)
 {
+    if (output->failed) return SetReason(reason, "an earlier row could not be written");
     if (output->rows_written >= output->height) return SetReason(reason, "every row has been written");
     int ok = 0;
     switch (output->format) {
@@ -231,6 +240,7 @@ int WriteNativeRow(NativeOutput* output, const uint8_t* row, NativeReason* reaso
     case kNativeFormatUnknown: SetReason(reason, "the output is not open"); break;
     }
     if (ok) ++output->rows_written;
+    else if (output->format == kNativeFormatJpeg || output->format == kNativeFormatTiff) output->failed = 1;
     return ok;
 }
 
@@ -238,8 +248,9 @@ int FinishNativeOutput(NativeOutput* output, NativeReason* reason)
 {
     if (output->format != kNativeFormatJpeg && output->format != kNativeFormatTiff)
         return SetReason(reason, "the output is not open");
-    if (output->rows_written != output->height) {
-        SetReason(reason, "only %d of %d rows were written", output->rows_written, output->height);
+    if (output->failed || output->rows_written != output->height) {
+        if (output->failed) SetReason(reason, "an earlier row could not be written");
+        else SetReason(reason, "only %d of %d rows were written", output->rows_written, output->height);
         AbandonNativeOutput(output);
         return 0;
     }

@@ -51,6 +51,7 @@ struct NativeInput {
     double dpi_x;  // from the file, kDefaultDpi when it says nothing
     double dpi_y;
     int32_t rows_read;
+    int failed;  // a read failed: the library's state is undefined, later reads fail at once
     PngReader* png;
     JpegReader* jpeg;
     TiffReader* tiff;
@@ -61,6 +62,7 @@ struct NativeOutput {
     int32_t width;
     int32_t height;
     int32_t rows_written;
+    int failed;  // a write failed: later writes fail at once, finishing abandons the file
     JpegWriter* jpeg;
     TiffWriter* tiff;
 };
@@ -77,7 +79,8 @@ int OpenNativeInput(const char* path, NativeInput* input, NativeReason* reason);
 // Reads the next row into row (3 × width bytes). Once every row has been read
 // the rest of the file is checked up to its end marker, so that a file cut
 // short after its last row fails here too. 0 with a reason when the file is
-// damaged or cut short, or when every row has been read already.
+// damaged or cut short, or when every row has been read already; after a
+// failure every later call fails too.
 int ReadNativeRow(NativeInput* input, uint8_t* row, NativeReason* reason);
 // Releases everything the input holds; safe on a closed or zeroed input.
 void CloseNativeInput(NativeInput* input);
@@ -89,7 +92,8 @@ void CloseNativeInput(NativeInput* input);
 int BeginNativeOutput(const char* path, NativeFormat format, int32_t width, int32_t height,
                       double dpi_x, double dpi_y, NativeOutput* output, NativeReason* reason);
 // Writes the next row (3 × width bytes, BGR). 0 with a reason on a write
-// error, or when every row has been written already.
+// error, or when every row has been written already; after a write error
+// every later call fails too.
 int WriteNativeRow(NativeOutput* output, const uint8_t* row, NativeReason* reason);
 // Completes the file after its last row and closes it. 0 with a reason when
 // rows are missing or anything could not be written (disk full, folder gone);

@@ -27,10 +27,7 @@ static void RecordJpegMessage(j_common_ptr common)
 {
     JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
     common->err->format_message(common, trap->message);
-    // Library messages start with a capital; ours follow a colon.
-    if (trap->message[0] >= 'A' && trap->message[0] <= 'Z' &&
-        !(trap->message[1] >= 'A' && trap->message[1] <= 'Z'))
-        trap->message[0] = static_cast<char>(trap->message[0] - 'A' + 'a');
+    LowerFirstLetter(trap->message);
 }
 
 [[noreturn]] static void JumpOnJpegError(j_common_ptr common)

@@ -28,10 +28,7 @@ static void KeepPngError(png_structp png, png_const_charp message)
 {
     PngReader* reader = static_cast<PngReader*>(png_get_error_ptr(png));
     snprintf(reader->message, sizeof reader->message, "%s", message);
-    // Library messages start with a capital; ours follow a colon.
-    if (reader->message[0] >= 'A' && reader->message[0] <= 'Z' &&
-        !(reader->message[1] >= 'A' && reader->message[1] <= 'Z'))
-        reader->message[0] = static_cast<char>(reader->message[0] - 'A' + 'a');
+    LowerFirstLetter(reader->message);
     png_longjmp(png, 1);
 }
 

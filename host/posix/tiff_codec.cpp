@@ -44,10 +44,7 @@ static int KeepTiffError(TIFF*, void* user_data, const char*, const char* format
     if (strncmp(text, messages->path, path_length) == 0 && strncmp(text + path_length, ": ", 2) == 0)
         start += path_length + 2;
     snprintf(messages->first_error, sizeof messages->first_error, "%s", start);
-    // Library messages start with a capital; ours follow a colon.
-    char* first = messages->first_error;
-    if (first[0] >= 'A' && first[0] <= 'Z' && !(first[1] >= 'A' && first[1] <= 'Z'))
-        first[0] = static_cast<char>(first[0] - 'A' + 'a');
+    LowerFirstLetter(messages->first_error);
     return 1;
 }
 

@@ -49,6 +49,8 @@ Decoded DecodeFile(const std::string& path)
         if (!ReadNativeRow(&input, decoded.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
             decoded.ok = false;
             decoded.reason = reason.text;
+            // The library is not called again once it has failed.
+            EXPECT_EQ(0, ReadNativeRow(&input, decoded.bgr.data(), &reason)) << path;
             break;
         }
     }
@@ -393,7 +395,8 @@ Written WriteImage(const std::string& path, NativeFormat format, const Decoded& 
     for (int32_t y = 0; y < image.height; ++y) {
         if (!WriteNativeRow(&output, image.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
             written.reason = reason.text;
-            AbandonNativeOutput(&output);
+            EXPECT_EQ(0, WriteNativeRow(&output, image.bgr.data(), &reason));
+            EXPECT_EQ(0, FinishNativeOutput(&output, &reason));  // abandons the file
             return written;
         }
     }
@@ -457,15 +460,21 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
 // missing folder at the start.
 TEST(ImageCodecs, WriteFailuresAreReported)
 {
+    // Noise, which compresses to several buffers' worth of file.
     Decoded image;
-    image.width = 64;
-    image.height = 48;
-    image.bgr = ReferenceBgr("smooth.png", kEightBits);
+    image.width = 1024;
+    image.height = 256;
+    uint32_t noise = 1;
+    for (size_t i = 0; i < size_t{3} * 1024 * 256; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        image.bgr.push_back(static_cast<uint8_t>(noise >> 23));
+    }
     std::string dir = MakeScratchDir("unwritable");
     for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
         SCOPED_TRACE(NativeFormatName(format));
         Written full = WriteImage("/dev/full", format, image, 96.0, 96.0);
-        EXPECT_NE("bwf", full.steps);
+        // TIFF writes its header at the start, JPEG its rows a buffer at a time.
+        EXPECT_EQ(format == kNativeFormatJpeg ? "b" : "", full.steps);
         EXPECT_EQ("the disk is full", full.reason);
         Written nowhere = WriteImage(dir + "gone/out", format, image, 96.0, 96.0);
         EXPECT_EQ("", nowhere.steps);

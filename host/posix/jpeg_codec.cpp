@@ -71,6 +71,8 @@ static int JpegReadFailure(const JpegErrorTrap& trap, NativeReason* reason)
     switch (trap.manager.msg_code) {
     case JERR_NO_SOI: return SetReason(reason, "not a JPEG file");
     case JERR_OUT_OF_MEMORY: return SetReason(reason, "not enough memory");
+    case JERR_BAD_PRECISION:  // 12-bit samples
+    case JERR_CONVERSION_NOTIMPL: return SetReason(reason, "this kind of JPEG is not supported: %s", trap.message);
     default: return SetReason(reason, "the file is damaged: %s", trap.message);
     }
 }
@@ -85,8 +87,8 @@ struct JpegReader {
     uint8_t* cmyk_row;  // 4 × width: CMYK files are converted here
 };
 
-// CMYK files as Adobe's programs write them (and as every decoder reads
-// them) store inverted ink: 255 means no ink. A channel is then the product
+// CMYK files as Adobe's programs write them (and as libjpeg-turbo and
+// ImageMagick read every CMYK file) store inverted ink: 255 means no ink. A channel is then the product
 // of its inverted ink and the inverted black, rounded: 0..65025 / 255.
 static void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, size_t pixels)
 {

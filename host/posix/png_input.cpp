@@ -40,6 +40,7 @@ static int PngFailure(const PngReader& reader, NativeReason* reason)
 {
     if (feof(reader.file)) return SetReason(reason, "the file is cut short");
     if (ferror(reader.file)) return SetReason(reason, "the file could not be read");
+    if (strcmp(reader.message, "out of memory") == 0) return SetReason(reason, "not enough memory");
     return SetReason(reason, "the file is damaged: %s", reader.message);
 }
 

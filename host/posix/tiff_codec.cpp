@@ -211,6 +211,14 @@ static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
 }
 
 // Allocates bytes, none when the count does not fit; 0 with a reason when not.
+// a × b, or 0 when it does not fit 64 bits (a hostile file's sizes can be
+// that large; a buffer of 0 bytes is refused).
+static uint64_t CheckedProduct(uint64_t a, uint64_t b)
+{
+    uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? 0 : product;
+}
+
 static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, NativeReason* reason)
 {
     *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
@@ -236,7 +244,7 @@ static int PrepareTiffRgba(TiffReader* reader, NativeReason* reason)
     if (band == 0 || band > reader->height) band = reader->height;
     reader->block_height = band;
     uint8_t* raster = nullptr;
-    if (!AllocateTiffBuffer(uint64_t{4} * reader->width * band, &raster, reason)) return 0;
+    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, reason)) return 0;
     reader->raster = reinterpret_cast<uint32_t*>(raster);
     return 1;
 }
@@ -257,12 +265,14 @@ static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &reader->block_height);
         uint64_t tile_row_bits = uint64_t{tile_width} * samples_per_plane * reader->bits;
         uint64_t tile_bytes = TIFFTileSize64(tiff);
+        uint64_t tiles_across = tile_width ? (uint64_t{reader->width} + tile_width - 1) / tile_width : 0;
+        uint64_t block_stride = CheckedProduct(tiles_across, tile_row_bits / 8);
         if (tile_width == 0 || reader->block_height == 0 || tile_row_bits % 8 != 0 || tile_bytes == 0 ||
-            tile_bytes != tile_row_bits / 8 * reader->block_height)
+            tile_bytes != CheckedProduct(tile_row_bits / 8, reader->block_height) || block_stride == 0 ||
+            block_stride > SIZE_MAX / 2)
             return SetReason(reason, "the file is damaged: its tile size is not usable");
-        uint64_t tiles_across = (uint64_t{reader->width} + tile_width - 1) / tile_width;
-        reader->block_stride = static_cast<size_t>(tiles_across * (tile_row_bits / 8));
-        row_samples = tiles_across * tile_width * reader->samples;
+        reader->block_stride = static_cast<size_t>(block_stride);
+        row_samples = CheckedProduct(tiles_across * tile_width, reader->samples);
         if (!AllocateTiffBuffer(tile_bytes, &reader->tile, reason)) return 0;
     } else if (reader->separate_planes) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
@@ -272,11 +282,11 @@ static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
     if (reader->tiled || reader->separate_planes) {
         if (reader->block_stride == 0) return SetReason(reason, "the file is damaged: its rows are empty");
         for (unsigned plane = 0; plane < planes; ++plane)
-            if (!AllocateTiffBuffer(uint64_t{reader->block_stride} * reader->block_height,
+            if (!AllocateTiffBuffer(CheckedProduct(reader->block_stride, reader->block_height),
                                     &reader->blocks[plane], reason))
                 return 0;
     }
-    uint64_t row_bytes = (row_samples * reader->bits + 7) / 8;
+    uint64_t row_bytes = (CheckedProduct(row_samples, reader->bits) + 7) / 8;
     if (!reader->tiled && !reader->separate_planes) {
         // libtiff decodes a scanline of its own size into this buffer.
         uint64_t scanline = TIFFScanlineSize64(tiff);

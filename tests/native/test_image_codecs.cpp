@@ -435,7 +435,7 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     ASSERT_EQ("bwf", tiff.steps) << tiff.reason;
     EXPECT_EQ("", FirstDifference(ImageMagickBgr(dir + "out.tif"), image.bgr, image.width, 0));
     EXPECT_EQ("None 150 72 PixelsPerInch RGB 8 unspecified",
-              CommandOutput("/usr/bin/identify -format '%C %[fx:resolution.x] %[fx:resolution.y] %U "
+              CommandOutput(std::string(ZQ_IDENTIFY) + " -format '%C %[fx:resolution.x] %[fx:resolution.y] %U "
                             "%[tiff:photometric] %z %[tiff:alpha]' '" + dir + "out.tif'"));
 
     // A smooth picture, so that what the compression loses stays small.
@@ -451,7 +451,7 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     EXPECT_LT(total / static_cast<double>(back.size()), 2.0);
     EXPECT_EQ("", FirstDifference(back, image.bgr, image.width, 12));
     EXPECT_EQ("90 2x2,1x1,1x1 150 72 PixelsPerInch",
-              CommandOutput("/usr/bin/identify -format '%Q %[jpeg:sampling-factor] %[fx:resolution.x] "
+              CommandOutput(std::string(ZQ_IDENTIFY) + " -format '%Q %[jpeg:sampling-factor] %[fx:resolution.x] "
                             "%[fx:resolution.y] %U' '" + dir + "out.jpg'"));
 }
 

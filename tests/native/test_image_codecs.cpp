@@ -317,7 +317,7 @@ TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
     std::string dir = MakeScratchDir("other");
     WriteFileBytes(dir + "empty", Bytes{});
     WriteFileBytes(dir + "text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-    WriteFileBytes(dir + "picture.png", MakeBmp(BmpPicture{}));
+    WriteFileBytes(dir + "picture.png", kit::BmpBytes(kit::BmpPicture{}));
     const struct {
         std::string path;
         const char* reason;

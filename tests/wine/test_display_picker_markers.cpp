@@ -1,10 +1,10 @@
 // The markers of the real picker dialog as the screen shows them, after the
 // dialog was repainted (a covered part uncovered, or all of it redrawn with
-// its background erased) and after each way of changing the colour. The markers invert the
-// pictures, so a paint that draws them twice leaves none, and a change that
-// does not remove the old ones leaves two. Every pixel of the disc and the
-// bars is compared with the picture, computed here from its geometry, and
-// marker pixels with its inversion.
+// its background erased) and after each way of changing the colour. The
+// markers invert the pictures, so a paint that draws them twice leaves none,
+// and a change that does not remove the old ones leaves two. Every pixel of
+// the disc and the bars is compared with the picture, computed here from its
+// geometry, and each marker pixel with the picture's inversion.
 #include "colorsel/custom_colors.h"
 #include "colorsel/hsv.h"
 #include "resource_ids.h"

@@ -6,6 +6,7 @@
 #include "host/commands.h"
 #include "host/exit_codes.h"
 #include "host/folders.h"
+#include "host/interrupts.h"
 #include "host/pattern_files.h"
 #include "host/report.h"
 #include "host/run_settings.h"
@@ -136,6 +137,7 @@ static void EndApplyBatch(ApplyBatch* batch)
 
 int RunApply(const HostCommandLine& line)
 {
+    WatchInterrupts(nullptr);
     ApplyBatch batch{};
     int status = ApplyBatchSteps(line, &batch);
     EndApplyBatch(&batch);

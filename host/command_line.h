@@ -19,7 +19,7 @@ enum HostCommand {
 struct HostCommandLine {
     HostCommand command;
     HostCommand help_topic;     // help COMMAND; kCommandNone for the list of commands
-    char** files;               // the positional arguments, in their order
+    char** files;               // the positional arguments in their order; for apply its inputs
     int file_count;
     const char* output;         // apply IN OUT: the image written
     const char* out_dir;        // apply --out-dir: the folder the outputs go to

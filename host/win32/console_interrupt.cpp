@@ -1,4 +1,4 @@
-#include "host/win32/console_interrupt.h"
+#include "host/interrupts.h"
 
 #include "host/exit_codes.h"
 

@@ -2,8 +2,8 @@
 #include "host/run_settings.h"
 
 #include "host/folders.h"
+#include "host/interrupts.h"
 #include "host/report.h"
-#include "host/win32/console_interrupt.h"
 #include "plugin/settings.h"
 
 #include <windows.h>

@@ -75,6 +75,40 @@ wine_temp_dir() {
 }
 run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 
+# interrupt_batch OUT_DIR OPTIONS...: runs apply over $scratch/many/*.png
+# into OUT_DIR and presses Ctrl+C once the first file has begun: a SIGINT to
+# the Windows process, which is the launcher itself (32 bits) or a process it
+# started (64 bits); the launcher neither passes the signal on nor minds it.
+# Checks that the run ends at once with status 130 and no summary.
+interrupt_batch() {
+    local out_dir=$1
+    shift
+    wine "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+    local launcher=$!
+    for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
+    local targets=() entry command_line
+    for entry in /proc/[0-9]*; do
+        command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
+        case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
+    done
+    if [ ${#targets[@]} -eq 0 ]; then
+        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
+    else
+        kill -INT "${targets[@]}"
+    fi
+    for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$launcher" 2>/dev/null; then
+        fail "zqhost did not end after Ctrl+C"
+        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
+    fi
+    wait "$launcher"
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 130 "interrupted batch $*"
+    expect_stderr "zqhost: interrupted." "interrupted batch $*"
+    grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
+}
+
 # The picture of an unreadable input, for batches with a failure in them.
 make_unreadable() { echo "not an image" >"$1"; }
 
@@ -554,42 +588,14 @@ apply_run_settings)
     [ "$(ls "$user")" = zq_mesh.dat ] || fail "files beside the user's settings: $(ls "$user")"
     [ "$(run_folders)" = "$before" ] || fail "run folders left behind: $(comm -13 <(echo "$before") <(run_folders))"
 
-    # Ctrl+C while a batch runs: the run folder goes too. A batch of large
-    # pictures lasts seconds; the signal goes to the Windows process (not
-    # the wine launcher) once the first file has begun.
+    # Ctrl+C while a batch runs: the run folder goes too, and the status
+    # says the run was stopped, with or without a run folder.
     "$MAGICK" -size 3000x2000 plasma:fractal -seed 7 -depth 8 "PNG24:$scratch/large.png"
     mkdir -p "$scratch/many"
     for n in 1 2 3 4 5 6; do cp "$scratch/large.png" "$scratch/many/large$n.png"; done
-    wine "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$scratch/many_out" --settings "$user" --color 5,6,7 \
-        --pattern "$pattern" \
-        >"$scratch/stdout" 2>"$scratch/stderr" &
-    launcher=$!
-    for _ in $(seq 1 600); do grep -qF '[1/6]' "$scratch/stderr" && break; sleep 0.1; done
-    # Every process with this run's command line: the Windows process is the
-    # launcher itself (32 bits) or a process it started (64 bits); the
-    # launcher does not pass the signal on, nor does it mind it.
-    targets=()
-    for entry in /proc/[0-9]*; do
-        command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
-        case "$command_line" in *zqhost.exe*"$scratch/many_out"*) targets+=("${entry#/proc/}") ;; esac
-    done
-    if [ ${#targets[@]} -eq 0 ]; then
-        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
-    else
-        kill -INT "${targets[@]}"
-    fi
-    for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$launcher" 2>/dev/null; then
-        fail "zqhost did not end after Ctrl+C"
-        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
-    fi
-    wait "$launcher"
-    status=$?
-    err=$(tr '\r' '\n' <"$scratch/stderr")
-    expect_status 130 "interrupted batch"
-    expect_stderr "zqhost: interrupted." "interrupted batch"
-    grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
+    interrupt_batch "$scratch/many_out" --settings "$user" --color 5,6,7 --pattern "$pattern"
     [ "$(run_folders)" = "$before" ] || fail "run folder left after Ctrl+C: $(comm -13 <(echo "$before") <(run_folders))"
+    interrupt_batch "$scratch/plain_out" --settings "$scratch/plain_settings"
     cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
     ;;
 

@@ -1,8 +1,10 @@
 // Ctrl+C, Ctrl+Break and closing the console: zqhost runs one cleanup of its
-// own and ends with kExitInterrupted.
+// own and ends with kExitInterrupted, so that a script never takes a stopped
+// run for a finished one. (host/win32/console_interrupt.cpp on Windows.)
 #pragma once
 
-// Installs the handler (once) and makes cleanup the one it runs.
+// Installs the handler (once) and makes cleanup, which may be null, the one
+// it runs.
 void WatchInterrupts(void (*cleanup)());
 
 // The handler runs the cleanup while holding this lock, and so waits while

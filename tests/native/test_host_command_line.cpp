@@ -10,21 +10,24 @@
 
 namespace {
 
+// The words and argv live in the result: the line points into them (moving
+// the vectors keeps their elements where they are).
 struct Parsed {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
     int ok;
     HostCommandLine line;
     std::vector<std::string> files;
     std::string err;
 };
 
-// argv is copied, since the parser moves the positional arguments in it.
 Parsed Parse(std::vector<std::string> words)
 {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
     Parsed parsed;
+    parsed.words = std::move(words);
+    for (std::string& word : parsed.words) parsed.argv.push_back(&word[0]);
     testing::internal::CaptureStderr();
-    parsed.ok = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &parsed.line);
+    parsed.ok = ParseCommandLine(static_cast<int>(parsed.argv.size()), parsed.argv.data(), &parsed.line);
     parsed.err = testing::internal::GetCapturedStderr();
     if (parsed.ok)
         for (int i = 0; i < parsed.line.file_count; ++i) parsed.files.emplace_back(parsed.line.files[i]);

@@ -42,8 +42,7 @@ uint8_t* Aligned64(std::vector<uint8_t>& storage)
 // into a page, so that both see the host's rows at the same distance.
 uint8_t* PlacedLikeThePlugin(std::vector<uint8_t>& storage)
 {
-    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
-    return storage.data() + (4096 + 1024 - start % 4096) % 4096;
+    return PlaceRowInPage(storage.data());
 }
 
 int CopyIn(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
@@ -119,7 +118,7 @@ void WriteSettings(const std::string& pattern)
 void RunFloor(int32_t width, int32_t height)
 {
     static std::vector<uint8_t> storage;
-    storage.resize(3 * static_cast<size_t>(width) + 4096);
+    storage.resize(3 * static_cast<size_t>(width) + kRowPage);
     uint8_t* buffer = PlacedLikeThePlugin(storage);
     RowProc read_cell = CopyIn, write_cell = CopyOut;
     for (int32_t i = 0; i < height; ++i) {

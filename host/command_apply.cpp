@@ -58,8 +58,8 @@ static void ReportFilterFailure(const char* settings_dir, const char* plugin_pat
     int name_length = static_cast<int>(strnlen(name, sizeof mesh_settings.pattern_name - 1));
     int folder_length = static_cast<int>(FolderLengthOf(plugin_path));
     ReportError("the filter could not start: pattern missing or unreadable: '%.*s' (looked for in "
-                "%.*szq_mesh\\, settings from %s%s).",
-                name_length, name, folder_length, plugin_path, settings_dir, kSettingsFileName);
+                "%.*s%s, settings from %s%s).",
+                name_length, name, folder_length, plugin_path, kPatternFolder, settings_dir, kSettingsFileName);
 }
 
 static int RunFilter(ApplySession* session, ApplyRun* run)

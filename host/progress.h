@@ -2,13 +2,9 @@
 // progress bar it draws on stderr.
 #pragma once
 
-#include <windows.h>
+#include "include/zq_mesh.h"
 
-// Progress messages from the plug-in: WM_USER with wParam 3 and the
-// percentage in lParam while it runs, wParam 0 when it has finished.
-constexpr UINT kProgressMessage = WM_USER;
-constexpr WPARAM kProgressRunning = 3;
-constexpr WPARAM kProgressDone = 0;
+#include <windows.h>
 
 // Under Wine the first window of a process waits for the desktop process to
 // start, which forks this one: started on a thread of its own before the image

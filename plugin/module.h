@@ -11,6 +11,9 @@ extern void* module_instance;
 // Folder of the module file with its trailing backslash; empty when unknown.
 extern char module_dir[kPathSize];
 
+// The folder of the pattern files beside the module, as a path part.
+constexpr char kPatternFolder[] = "zq_mesh\\";
+
 // Copy of the settings folder the host gave the options dialog last; the
 // colour picker keeps its custom colours there.
 extern char remembered_settings_dir[kPathSize];

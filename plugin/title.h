@@ -1,6 +1,8 @@
 // The filter's title.
 #pragma once
 
+#include "include/zq_mesh.h"
+
 #include <cstdint>
 
 // Loads string string_id of the module into the title buffer (at most 249
@@ -8,8 +10,6 @@
 // box says so. Gives the title buffer.
 const char* LoadTitle(int string_id);
 
-extern "C" {
 // Copies the title with its NUL into `title` (at least 250 bytes), stores 1 and
 // 10 into the two integers. Always 1.
-int FilterGetTitle(void* first, char* title, int32_t* third, int32_t* fourth);
-}
+extern "C" int ZQ_MESH_CDECL FilterGetTitle(void* first, char* title, int32_t* third, int32_t* fourth);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +94,39 @@ TEST(HostilePaths, ModuleFolderAroundTheSearchLimit)
         EXPECT_EQ(length <= 242 ? 1 : 0, ScanPatterns(0)) << length;
         EXPECT_EQ(0, PosixWaitCursorDepth());
     }
+}
+
+// An unknown module folder (the module's path too long, or without a
+// backslash) is looked in nowhere, not in the current folder either, though
+// that holds a pattern folder with the selected pattern: the run does not
+// start, the scan lists nothing and the preview gets no pattern.
+TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
+{
+    std::string here = MakeScratchDir("current");
+    ASSERT_EQ(0, mkdir((here + "zq_mesh").c_str(), 0755));
+    WriteFileBytes(here + "zq_mesh/mesh1.bmp", MakeBmp(InkPattern()));
+    std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(here.c_str()));
+    module_dir[0] = '\0';
+
+    MemoryHost host;
+    FillTestImage(host, 2, 2);
+    const Bytes original = host.pixels;
+    EXPECT_EQ(0, RunFilter(host, settings));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(original, host.pixels);
+
+    EXPECT_EQ(0, ScanPatterns(0));
+    EXPECT_EQ(0, BuildPatternLibrary());
+    EXPECT_EQ(0, PosixWaitCursorDepth());
+
+    LoadSettings(settings.c_str());
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(nullptr, LoadSelectedPattern(&width, &height));
+    ASSERT_EQ(0, chdir(previous));
 }
 
 // Spaces and bytes above 127 go through unchanged: in the module folder, the

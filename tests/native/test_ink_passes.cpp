@@ -50,7 +50,7 @@ void ExpectEveryRowAsThePlainRule(int32_t width, int32_t pattern_width, int32_t 
     InkRows ink;
     PrepareInkRows(ink, storage.data(), width, pattern, fill, pattern_row.data());
     EXPECT_EQ(masks_kept ? pattern_height : 0, ink.kept_rows);
-    if (portable) UsePortableForms(ink);
+    if (portable) UsePortableInkKernels(ink);
 
     size_t row_bytes = 3 * static_cast<size_t>(width);
     Bytes buffer(row_bytes + row_shift);

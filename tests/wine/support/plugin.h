@@ -2,22 +2,13 @@
 // window that records what the plug-in sends it, scratch folders.
 #pragma once
 
+#include "include/zq_mesh.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct FilterImageInfo {
-    int32_t width;
-    int32_t height;
-};
-typedef int(__cdecl* RowProc)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
-                              int32_t extra);
-typedef int(__cdecl* FilterGetTitleProc)(void* first, char* title, int32_t* third, int32_t* fourth);
-typedef int(__cdecl* FilterProcProc)(HWND window, const FilterImageInfo* image, RowProc* write_cell,
-                                     RowProc* read_cell, const char* settings_dir);
-typedef int(__cdecl* FilterOptionProc)(HWND parent, const char* settings_dir);
 
 // ZQ_MESH.dll from the folder of the test program.
 struct LoadedPlugin {

@@ -10,12 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 
-int PatternFolderPath(char (&path)[kPathSize]) { return BuildPath(path, module_dir, "zq_mesh\\"); }
-
 int PatternFilePath(const char* name, char (&path)[kPathSize])
 {
-    return BuildPath(path, module_dir, "zq_mesh\\", name);
+    // As the plug-in: without a module folder the pattern is looked for
+    // nowhere, not in the current folder.
+    if (module_dir[0] == '\0') {
+        path[0] = '\0';
+        return 0;
+    }
+    return BuildPath(path, module_dir, kPatternFolder, name);
 }
+
+int PatternFolderPath(char (&path)[kPathSize]) { return PatternFilePath("", path); }
 
 int IsFileInPatternFolder(const char* name)
 {

@@ -1,14 +1,15 @@
 // The plug-in's pattern folder as zqhost sees it: module_dir (set to the
-// plug-in's folder) and "zq_mesh\", and what the plug-in makes of each file.
+// plug-in's folder) and kPatternFolder, and what the plug-in makes of each file.
 #pragma once
 
 #include "plugin/module.h"
 
 #include <cstdint>
 
-// The folder, ending in a backslash; 0 when it does not fit a path.
+// The folder, ending in a backslash; 0 (and an empty path) when module_dir is
+// empty or the path does not fit.
 int PatternFolderPath(char (&path)[kPathSize]);
-// The file of that name in it; 0 when it does not fit a path.
+// The file of that name in it; 0 (and an empty path) as above.
 int PatternFilePath(const char* name, char (&path)[kPathSize]);
 
 // 1 when a file of that name lies in the pattern folder (one the plug-in can

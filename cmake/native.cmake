@@ -9,6 +9,11 @@ add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp)
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
+# zqhost's platform-free part, for its native tests.
+add_library(zqhost_core STATIC ${ZQ_HOST_PURE_SOURCES})
+target_link_libraries(zqhost_core PUBLIC zq_core)
+target_compile_options(zqhost_core PRIVATE ${ZQ_WARNINGS})
+
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

@@ -1,6 +1,5 @@
 // zqhost apply: an image file through the filter into another image file.
 #include "host/apply.h"
-#include "host/commands.h"
 #include "host/exit_codes.h"
 #include "host/folders.h"
 #include "host/progress.h"
@@ -101,14 +100,5 @@ int ApplyImageFile(ApplySession* session, const char* input, const char* output)
     memset(&run, 0, sizeof run);
     int status = ApplySteps(session, input, output, &run);
     EndApplyRun(&run);
-    return status;
-}
-
-int RunApply(const HostCommandLine& line)
-{
-    ApplySession session;
-    int status = BeginApplySession(line.plugin, line.settings, &session);
-    if (status == kExitOk) status = ApplyImageFile(&session, line.input, line.output);
-    EndApplySession(&session);
     return status;
 }

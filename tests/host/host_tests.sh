@@ -58,6 +58,60 @@ make_source() {
         -compose plus -composite -depth 8 "PNG24:$1" || fail "ImageMagick could not write $1"
 }
 
+# make_plugin_copy DIR: the plug-in copied into $scratch/DIR with an empty
+# pattern folder of its own, so that what a case lists is what it put there;
+# sets $plugin_copy and $copy_patterns.
+make_plugin_copy() {
+    plugin_copy="$scratch/$1/ZQ_MESH.dll"
+    copy_patterns="$scratch/$1/zq_mesh"
+    mkdir -p "$copy_patterns"
+    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$plugin_copy"
+}
+
+# The Wine prefix's temporary folder, where a run keeps its own settings
+# folder (zqhost-*) while --pattern or --color is in effect.
+wine_temp_dir() {
+    winepath -u "$(wine cmd /c 'echo %TEMP%' | tr -d '\r')"
+}
+run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
+
+# interrupt_batch OUT_DIR OPTIONS...: runs apply over $scratch/many/*.png
+# into OUT_DIR and presses Ctrl+C once the first file has begun: a SIGINT to
+# the Windows process, which is the launcher itself (32 bits) or a process it
+# started (64 bits); the launcher neither passes the signal on nor minds it.
+# Checks that the run ends at once with status 130 and no summary.
+interrupt_batch() {
+    local out_dir=$1
+    shift
+    wine "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+    local launcher=$!
+    for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
+    local targets=() entry command_line
+    for entry in /proc/[0-9]*; do
+        command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
+        case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
+    done
+    if [ ${#targets[@]} -eq 0 ]; then
+        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
+    else
+        kill -INT "${targets[@]}"
+    fi
+    for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$launcher" 2>/dev/null; then
+        fail "zqhost did not end after Ctrl+C"
+        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
+    fi
+    wait "$launcher"
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 130 "interrupted batch $*"
+    expect_stderr "zqhost: interrupted." "interrupted batch $*"
+    grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
+}
+
+# The picture of an unreadable input, for batches with a failure in them.
+make_unreadable() { echo "not an image" >"$1"; }
+
 # Skips the case (status 77) while the plug-in has no FilterOption yet.
 require_filter_option() {
     local probe_dir="$scratch/lonely"
@@ -220,7 +274,7 @@ config_round_trip)
     grep -qF "(no file yet: defaults)" <<<"$out" || fail "missing file not told: $out"
     expect_no_file "$dir" "showing the settings"
 
-    zq config --settings "$dir" --pattern abc.bmp --color 1,2,255
+    zq config --settings "$dir" --pattern abc.bmp --color 1,2,255 --force
     expect_status 0 "config writing"
     [ "$(stat -c %s "$record")" = 272 ] || fail "settings file is not 272 bytes"
     [ "$(od -An -tu4 -N16 "$record" | tr -s ' ')" = " 1 2 255 0" ] ||
@@ -243,7 +297,7 @@ config_round_trip)
     [ "$(od -An -tu4 -N12 "$record" | tr -s ' ')" = " 7 8 9" ] || fail "colour not written"
     cmp -s <(tail -c +13 "$record") <(tail -c +13 "$scratch/before") ||
         fail "config --color changed bytes 12 to 271"
-    zq config --settings "$dir" --pattern x.bmp
+    zq config --settings "$dir" --pattern x.bmp --force
     expect_status 0 "config --pattern"
     [ "$(od -An -c -j16 -N6 "$record" | tr -d ' ')" = 'x.bmp\0' ] || fail "short name not written"
     cmp -s <(head -c 16 "$record") <(printf '\x07\0\0\0\x08\0\0\0\x09\0\0\0\xef\xbe\xad\xde') ||
@@ -339,7 +393,7 @@ errors_filter)
     make_pattern broken -size 1x1 xc:white
     printf 'BM not really a bitmap' >"$patterns_dir/$pattern"
     for name in "${pattern_prefix}absent.bmp" "$pattern"; do
-        zq config --settings "$scratch/settings" --pattern "$name"
+        zq config --settings "$scratch/settings" --pattern "$name" --force
         zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/settings"
         expect_status 8 "pattern $name"
         expect_stderr "pattern missing or unreadable: '$name'" "pattern $name"
@@ -358,7 +412,309 @@ errors_settings)
     zq config --settings "$scratch/s" --color 6,6,6
     expect_status 10 "read-only settings file"
     expect_stderr "cannot write the settings file" "read-only settings file"
+    expect_stderr "it is read-only" "read-only settings file"
     cmp -s "$scratch/s/zq_mesh.dat" "$scratch/before" || fail "read-only settings file was changed"
+    # No file yet, in a folder where none can be made (not even by root): the
+    # folder is the reason, not a read-only file.
+    zq config --settings /proc --color 6,6,6
+    expect_status 10 "settings folder that takes no files"
+    expect_stderr "the folder is not writable" "settings folder that takes no files"
+    grep -qF "read-only" <<<"$err" && fail "a missing settings file was called read-only: $err"
+    ;;
+
+apply_batch)
+    # Three files with an unreadable one in the middle: two written, one
+    # reported, and the exit status says not all went well.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 250,20,90
+    mkdir -p "$scratch/in"
+    make_source "$scratch/in/first.png"
+    make_unreadable "$scratch/in/second.png"
+    "$MAGICK" "$scratch/in/first.png" -flop "BMP3:$scratch/in/third.bmp"
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
+        --out-dir "$scratch/out" --settings "$scratch/settings"
+    expect_status 3 "batch with an unreadable file"
+    for line in "[1/3] $scratch/in/first.png -> $scratch/out/first.png" \
+        "[2/3] $scratch/in/second.png -> $scratch/out/second.png" \
+        "[3/3] $scratch/in/third.bmp -> $scratch/out/third.bmp" "2 written, 1 failed"; do
+        grep -qxF -- "$line" <<<"$err" || fail "batch: stderr lacks the line '$line'; it was: $err"
+    done
+    [ "$(grep -c "cannot read the input image" <<<"$err")" = 1 ] || fail "batch: the failure is not told once: $err"
+    expect_stderr "second.png" "batch"
+    [ "$(grep -c '] 100%' <<<"$err")" = 2 ] || fail "batch: not two finished progress bars: $err"
+    for name in first.png third.bmp; do
+        expected_image "$scratch/in/$name" "$patterns_dir/$pattern" 250,20,90 "$scratch/expected_$name.png"
+        same_pixels "$scratch/out/$name" "$scratch/expected_$name.png" "batch output $name"
+    done
+    "$IDENTIFY" -format '%m' "$scratch/out/third.bmp" | grep -qx 'BMP3\?' || fail "third.bmp kept no BMP format"
+    [ "$(ls "$scratch/out" | tr '\n' ' ')" = "first.png third.bmp " ] || fail "batch wrote: $(ls "$scratch/out")"
+
+    # --stop-on-error ends at the failure; --format names the outputs' format.
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
+        --out-dir "$scratch/stopped" --format tif --stop-on-error --settings "$scratch/settings"
+    expect_status 3 "batch with --stop-on-error"
+    grep -qxF "1 written, 1 failed, 1 not started" <<<"$err" || fail "stopped batch summary: $err"
+    [ "$(ls "$scratch/stopped" | tr '\n' ' ')" = "first.tif " ] || fail "stopped batch wrote: $(ls "$scratch/stopped")"
+    "$IDENTIFY" -format '%m' "$scratch/stopped/first.tif" | grep -qx TIFF || fail "first.tif is no TIFF file"
+    same_pixels "$scratch/stopped/first.tif" "$scratch/expected_first.png.png" "--format tif"
+
+    # All well: status 0.
+    zq apply "$scratch/in/first.png" "$scratch/in/third.bmp" --out-dir "$scratch/all" --settings "$scratch/settings"
+    expect_status 0 "batch without failures"
+    grep -qxF "2 written, 0 failed" <<<"$err" || fail "batch summary: $err"
+    ;;
+
+apply_wildcards)
+    # zqhost expands * and ? in file names itself, files only, sorted by name.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 0,0,255
+    mkdir -p "$scratch/in/folder.png"
+    for name in b1.png a2.PNG c.png; do make_source "$scratch/in/$name"; done
+    echo "notes" >"$scratch/in/notes.txt"
+    make_source "$scratch/in/.hidden.png"
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings"
+    expect_status 0 "apply in/*.png"
+    order=$(grep -o '^\[[0-9]/[0-9]\] [^ ]*' <<<"$err" | tr '\n' ' ')
+    [ "$order" = "[1/3] $scratch/in/a2.PNG [2/3] $scratch/in/b1.png [3/3] $scratch/in/c.png " ] ||
+        fail "in/*.png expanded to: $order"
+    [ "$(ls "$scratch/out" | tr '\n' ' ')" = "a2.PNG b1.png c.png " ] || fail "in/*.png wrote: $(ls "$scratch/out")"
+    expected_image "$scratch/in/c.png" "$patterns_dir/$pattern" 0,0,255 "$scratch/expected.png"
+    same_pixels "$scratch/out/a2.PNG" "$scratch/expected.png" "wildcard output"
+    # '?' and letter case; with one match the single form takes it.
+    zq apply "$scratch/in/?1.PNG" "$scratch/single.bmp" --settings "$scratch/settings"
+    expect_status 0 "apply ?1.PNG OUT"
+    same_pixels "$scratch/single.bmp" "$scratch/expected.png" "single form with a wildcard"
+    # More than one match needs --out-dir; none at all is an input error.
+    zq apply "$scratch/in/*.png" "$scratch/single.png" --settings "$scratch/settings"
+    expect_status 2 "several matches without --out-dir"
+    expect_stderr "matches 3 files" "several matches without --out-dir"
+    zq apply "$scratch/in/*.jpg" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 3 "wildcard without a match"
+    expect_stderr "no file matches '$scratch/in/*.jpg'" "wildcard without a match"
+    zq apply "$scratch/i*/c.png" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 2 "wildcard in a folder"
+    expect_stderr "wildcards go in the file name only" "wildcard in a folder"
+    zq apply "$scratch/absent/*.png" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 3 "wildcard in a missing folder"
+    expect_stderr "does not exist" "wildcard in a missing folder"
+    expect_no_file "$scratch/none" "refused batches"
+    ;;
+
+apply_out_dir)
+    # A missing output folder is made, with the folders above it.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/in.png"
+    zq apply "$scratch/in.png" --out-dir "$scratch/new/deeper" --settings "$scratch/settings"
+    expect_status 0 "missing output folder"
+    expected_image "$scratch/in.png" "$patterns_dir/$pattern" 0,0,0 "$scratch/expected.png"
+    same_pixels "$scratch/new/deeper/in.png" "$scratch/expected.png" "output in a new folder"
+    # An output "folder" that is a file is refused before any work.
+    echo "a file" >"$scratch/plain"
+    zq apply "$scratch/in.png" --out-dir "$scratch/plain" --settings "$scratch/settings"
+    expect_status 4 "output folder that is a file"
+    expect_stderr "is a file" "output folder that is a file"
+    grep -qF '%' <<<"$err" && fail "work was done for an output folder that is a file"
+    ;;
+
+apply_refusals)
+    # Refused before any work: nothing read, nothing written, no folder made.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    mkdir -p "$scratch/in" "$scratch/x" "$scratch/y"
+    make_source "$scratch/in/a.png"
+    make_source "$scratch/in/b.png"
+    cp "$scratch/in/a.png" "$scratch/before.png"
+    # 1: the inputs' own folder (written another way) as the output folder.
+    zq apply "$scratch/in/a.png" "$scratch/in/b.png" --out-dir "$scratch/x/../in/" --settings "$scratch/settings"
+    expect_status 4 "output over its input"
+    expect_stderr "refused before any work: $scratch/x/../in/a.png would be written over the input $scratch/in/a.png" \
+        "output over its input"
+    cmp -s "$scratch/in/a.png" "$scratch/before.png" || fail "the input was changed"
+    # 2: two inputs of one name, from two folders.
+    make_source "$scratch/x/same.png"
+    make_source "$scratch/y/SAME.png"
+    zq apply "$scratch/x/same.png" "$scratch/y/SAME.png" --out-dir "$scratch/out" --settings "$scratch/settings"
+    expect_status 4 "two inputs, one output"
+    expect_stderr "$scratch/x/same.png and $scratch/y/SAME.png would both be written to $scratch/out/same.png" \
+        "two inputs, one output"
+    # 3: two formats meeting in one with --format.
+    "$MAGICK" "$scratch/in/a.png" "BMP3:$scratch/in/a.bmp"
+    zq apply "$scratch/in/a.png" "$scratch/in/a.bmp" --out-dir "$scratch/out" --format jpg --settings "$scratch/settings"
+    expect_status 4 "two formats, one output"
+    expect_stderr "would both be written to $scratch/out/a.jpg" "two formats, one output"
+    grep -qF '%' <<<"$err" && fail "work was done for a refused batch"
+    expect_no_file "$scratch/out" "refused batches"
+    ;;
+
+apply_run_settings)
+    # --pattern and --color: the run's own settings folder in the temporary
+    # folder, gone afterwards; the user's settings file keeps every byte.
+    # Every run of this kind is in this one case, so that no other case's
+    # run folder can come and go while it looks.
+    temp_dir=$(wine_temp_dir)
+    [ -d "$temp_dir" ] || fail "no temporary folder: $temp_dir"
+    before=$(run_folders)
+    make_mesh_pattern mesh
+    user="$scratch/user"
+    mkdir -p "$user"
+    {
+        printf '\x0a\0\0\0\x14\0\0\0\x1e\0\0\0\xef\xbe\xad\xde'
+        printf 'no_such_pattern.bmp\0'
+        head -c 236 /dev/zero | tr '\0' '\253'
+    } >"$user/zq_mesh.dat"
+    cp "$user/zq_mesh.dat" "$scratch/user_before"
+    make_source "$scratch/in.png"
+    zq apply "$scratch/in.png" "$scratch/out.png" --settings "$user" --pattern "$pattern" --color 30,200,40
+    expect_status 0 "apply with --pattern and --color"
+    expected_image "$scratch/in.png" "$patterns_dir/$pattern" 30,200,40 "$scratch/expected.png"
+    same_pixels "$scratch/out.png" "$scratch/expected.png" "--pattern and --color"
+    # --color alone takes the pattern from the user's settings; here one that
+    # is missing, so the filter cannot start.
+    zq apply "$scratch/in.png" "$scratch/failed.png" --settings "$user" --color 1,2,3
+    expect_status 8 "apply whose filter cannot start"
+    expect_no_file "$scratch/failed.png" "failed run"
+    # A pattern that is not in the folder is refused before the run.
+    zq apply "$scratch/in.png" "$scratch/failed.png" --settings "$user" --pattern "${pattern_prefix}mesk.bmp"
+    expect_status 2 "apply --pattern of a missing file"
+    expect_stderr "no pattern file '${pattern_prefix}mesk.bmp' in" "apply --pattern of a missing file"
+    expect_stderr "$pattern" "apply --pattern of a missing file names the nearest"
+    # An unreadable input: a batch that fails after its folder was made.
+    make_unreadable "$scratch/bad.png"
+    zq apply "$scratch/bad.png" "$scratch/in.png" --out-dir "$scratch/out_dir" --settings "$user" --color 9,9,9 \
+        --pattern "$pattern"
+    expect_status 3 "batch with --color and a failure"
+    cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
+    [ "$(ls "$user")" = zq_mesh.dat ] || fail "files beside the user's settings: $(ls "$user")"
+    [ "$(run_folders)" = "$before" ] || fail "run folders left behind: $(comm -13 <(echo "$before") <(run_folders))"
+
+    # Ctrl+C while a batch runs: the run folder goes too, and the status
+    # says the run was stopped, with or without a run folder.
+    "$MAGICK" -size 3000x2000 plasma:fractal -seed 7 -depth 8 "PNG24:$scratch/large.png"
+    mkdir -p "$scratch/many"
+    for n in 1 2 3 4 5 6; do cp "$scratch/large.png" "$scratch/many/large$n.png"; done
+    interrupt_batch "$scratch/many_out" --settings "$user" --color 5,6,7 --pattern "$pattern"
+    [ "$(run_folders)" = "$before" ] || fail "run folder left after Ctrl+C: $(comm -13 <(echo "$before") <(run_folders))"
+    interrupt_batch "$scratch/plain_out" --settings "$scratch/plain_settings"
+    cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
+    ;;
+
+patterns_listing)
+    # As the dialog lists them, each with what the plug-in makes of it; a
+    # hostile file is marked with its reason, never a crash.
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/mesh1.bmp" "$ZQ_PLUGIN_DIR/zq_mesh/dots2.bmp" "$copy_patterns/"
+    "$MAGICK" -size 5x3 xc:white -fill black -draw 'point 0,0' -type truecolor "BMP3:$copy_patterns/deep.bmp"
+    # A 12-byte core header, padded to the length of the 40-byte one.
+    {
+        printf 'BM\0\0\0\0\0\0\0\0\x36\0\0\0\x0c\0\0\0\x01\0\x01\0\x01\0\x18\0'
+        head -c 31 /dev/zero
+    } >"$copy_patterns/core_header.bmp"
+    head -c 60 "$copy_patterns/deep.bmp" >"$copy_patterns/cut.bmp"
+    mkdir -p "$copy_patterns/folder.bmp"
+    zq config --settings "$scratch/settings" --pattern dots2.bmp --plugin "$plugin_copy"
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 0 "patterns"
+    listing=$out
+    [ "$(grep -c '\.bmp' <<<"$listing")" = 6 ] || fail "patterns did not list six names: $listing"
+    # Sizes, depths and ink shares against ImageMagick's reading of the files.
+    for name in mesh1.bmp dots2.bmp deep.bmp; do
+        file="$copy_patterns/$name"
+        line=$(grep -F " $name " <<<"$listing")
+        size=$("$IDENTIFY" -format '%w x %h' "$file")
+        ink=$("$MAGICK" "$file" -channel B -separate +channel -threshold 0 -negate -format '%[fx:mean*100]' info:)
+        ink=$(printf '%.1f%%' "$ink")
+        grep -qF "$size" <<<"$line" || fail "$name: size $size not in '$line'"
+        grep -qF " $ink" <<<"$line" || fail "$name: ink $ink not in '$line'"
+    done
+    grep -F " deep.bmp " <<<"$listing" | grep -qE ' 24 ' || fail "deep.bmp: not 24 bits: $listing"
+    grep -F " mesh1.bmp " <<<"$listing" | grep -qE '  1 ' || fail "mesh1.bmp: not 1 bit: $listing"
+    grep -q '^\* dots2\.bmp ' <<<"$listing" || fail "the selected pattern is not marked: $listing"
+    [ "$(grep -c '^\*' <<<"$listing")" = 2 ] || fail "more than one pattern marked: $listing"
+    for row in "core_header.bmp|the header is not the 40-byte form" "cut.bmp|the file is shorter than its header says" \
+        "folder.bmp|it cannot be opened"; do
+        grep -F " ${row%%|*} " <<<"$listing" | grep -qF "unreadable: ${row#*|}" ||
+            fail "${row%%|*} not marked unreadable with '${row#*|}': $listing"
+    done
+    # The run agrees: a file marked unreadable does not let the filter start.
+    make_source "$scratch/in.png"
+    zq config --settings "$scratch/settings" --pattern core_header.bmp --plugin "$plugin_copy"
+    zq apply "$scratch/in.png" "$scratch/out.png" --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 8 "apply with the hostile pattern"
+    # Without pattern files: the folder is named, status 9.
+    make_plugin_copy empty
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 9 "patterns without files"
+    expect_stderr 'empty\zq_mesh\' "patterns without files"
+    ;;
+
+patterns_sheet)
+    # Two shipped patterns on a sheet: each swatch is its pattern tiled in the
+    # colour on white, from the swatch's top-left corner, with its name under
+    # it. Tiles are 96 pixels square, 16 from the edge and 16 apart, names in
+    # an 18-pixel band 4 below the swatch, in the order of the listing.
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/dots2.bmp" "$ZQ_PLUGIN_DIR/zq_mesh/hatch.bmp" "$copy_patterns/"
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings" --color 200,40,0 --sheet "$scratch/sheet.png"
+    expect_status 0 "patterns --sheet"
+    [ "$("$IDENTIFY" -format '%wx%h' "$scratch/sheet.png")" = 240x150 ] ||
+        fail "sheet size: $("$IDENTIFY" -format '%wx%h' "$scratch/sheet.png")"
+    "$MAGICK" -size 96x96 xc:white "PNG24:$scratch/white.png"
+    index=0
+    for name in $(grep -oE '^[* ] [a-z0-9]+\.bmp' <<<"$out" | cut -c3-); do
+        left=$((16 + index * 112))
+        "$MAGICK" "$scratch/sheet.png" -crop "96x96+$left+16" +repage "$scratch/swatch_$name.png"
+        expected_image "$scratch/white.png" "$copy_patterns/$name" 200,40,0 "$scratch/expected_$name.png"
+        same_pixels "$scratch/swatch_$name.png" "$scratch/expected_$name.png" "swatch of $name"
+        # The name: some dark pixels in its band, none in the gap above it.
+        dark=$("$MAGICK" "$scratch/sheet.png" -crop "112x18+$((left - 8))+116" -colorspace gray -threshold 50% \
+            -negate -format '%[fx:mean*w*h]' info:)
+        [ "${dark%.*}" -ge 10 ] || fail "no name drawn under $name ($dark dark pixels)"
+        index=$((index + 1))
+    done
+    [ "$index" = 2 ] || fail "patterns listed $index names: $out"
+    ;;
+
+config_pattern_check)
+    # A --pattern that is not a file in the pattern folder is refused with
+    # the nearest names; --force writes it all the same.
+    make_plugin_copy plugin
+    for name in dots1.bmp dots2.bmp dots3.bmp mesh1.bmp hatch.bmp; do
+        cp "$ZQ_PLUGIN_DIR/zq_mesh/$name" "$copy_patterns/"
+    done
+    zq config --settings "$scratch/settings" --pattern dots9.bmp --plugin "$plugin_copy"
+    expect_status 2 "config with a missing pattern"
+    [ "$(wc -l <<<"$err")" = 1 ] || fail "the refusal is not one line: $err"
+    expect_stderr "zqhost: no pattern file 'dots9.bmp' in " "missing pattern"
+    expect_stderr 'plugin\zq_mesh\ (nearest: dots1.bmp, dots2.bmp, dots3.bmp); --force' "missing pattern"
+    expect_no_file "$scratch/settings" "refused config"
+    zq config --settings "$scratch/settings" --pattern dots9.bmp --plugin "$plugin_copy" --force
+    expect_status 0 "config --force"
+    expect_stdout "pattern: dots9.bmp" "config --force"
+    # A name of a file that is there, in another letter case, is a file there.
+    zq config --settings "$scratch/settings" --pattern MESH1.BMP --plugin "$plugin_copy"
+    expect_status 0 "config with a pattern in another letter case"
+    ;;
+
+help_and_version)
+    zq --version
+    expect_status 0 "--version"
+    version=$(sed -n 's/^project(zq_mesh VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+    [ "$out" = "zqhost $version" ] || fail "--version printed '$out', not 'zqhost $version'"
+    zq help
+    expect_status 0 "help"
+    for command in apply config patterns options title help; do
+        grep -qE "^  $command +[a-z]" <<<"$out" || fail "help lists no line for $command: $out"
+    done
+    # One command's usage, and a usage error shows that one only.
+    zq help patterns
+    expect_status 0 "help patterns"
+    grep -q "^usage: zqhost patterns" <<<"$out" || fail "help patterns: $out"
+    grep -q "zqhost apply" <<<"$out" && fail "help patterns shows apply: $out"
+    zq patterns --out-dir x
+    expect_status 2 "usage error"
+    grep -q "^usage: zqhost patterns" <<<"$err" || fail "usage error without its usage: $err"
+    grep -qE "zqhost (apply|config|title|options)" <<<"$err" && fail "usage error shows other commands: $err"
     ;;
 
 options_no_patterns)

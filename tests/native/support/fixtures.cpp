@@ -1,6 +1,5 @@
 #include "support/fixtures.h"
 
-#include "platform/posix/posix_testing.h"
 #include "plugin/module.h"
 #include "plugin/settings.h"
 
@@ -163,7 +162,7 @@ static int WriteRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* buffe
     return 0;
 }
 
-static void ReceiveMessage(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam)
+static void ReceiveMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     current_host->messages.push_back({message, wparam, lparam, current_host->calls.size()});
 }
@@ -171,7 +170,7 @@ static void ReceiveMessage(PosixHostWindow*, uint32_t message, uintptr_t wparam,
 int RunFilter(MemoryHost& host, const std::string& settings_dir)
 {
     current_host = &host;
-    PosixHostWindow window = {ReceiveMessage, nullptr};
+    ZqMeshProgress window = {ReceiveMessage, nullptr};
     FilterImageInfo info = {host.width, host.height};
     RowProc read_cell = ReadRow;
     RowProc write_cell = WriteRow;

@@ -50,6 +50,8 @@ add_custom_command(
 )
 add_custom_target(zq_mesh_shared_patterns DEPENDS ${ZQ_LIBRARY_PATTERNS}/mesh1.bmp)
 add_dependencies(zq_mesh_shared zq_mesh_shared_patterns)
+# The filter bench also times the library (ZQ_MESH_LIBRARY).
+add_dependencies(filter_bench zq_mesh_shared)
 
 # The library as a host sees it. The tests name the file as a host would: the
 # unversioned name beside zq_mesh/.

@@ -88,8 +88,12 @@ enum {
    Patterns: the *.bmp files in the folder zq_mesh/ beside the library file.
    The library finds its own file through the loader (dladdr) when it is
    loaded; a relative path it was opened by counts from the current folder of
-   that moment. A folder whose path, with its '/', is 256 characters or more
-   holds no patterns for it: every run returns 0.
+   that moment.
+
+   Paths are built in 256-byte buffers: the library's folder, "zq_mesh/" and
+   the pattern's name together may have 255 characters, and so may
+   settings_dir with "zq_mesh.dat". A longer pattern path is a missing
+   pattern (the run returns 0); a longer settings path is no settings file.
 
    There is no FilterOption natively: the set-up dialog is Windows only. The
    host chooses the pattern and the colour by writing zq_mesh.dat, as

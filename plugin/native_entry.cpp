@@ -17,11 +17,12 @@ static_assert(std::is_same<decltype(&FilterGetTitle), FilterGetTitleProc>::value
               "FilterGetTitle has the type hosts call");
 static_assert(std::is_same<decltype(&FilterProc), FilterProcProc>::value, "FilterProc has the type hosts call");
 
-// The folder of library_file as an absolute path with a trailing '/', or an
-// empty text when it cannot be told or does not fit the destination (the
-// core then finds no patterns). The folder's path is made absolute now, at
-// load time, so that a relative path the host opened the library by keeps
-// naming the same folder after the host changes its current folder.
+// The folder of library_file as an absolute path (symbolic links in it
+// resolved) with a trailing '/', or an empty text when it cannot be told or
+// does not fit the destination (the core then finds no patterns). It is made
+// absolute now, at load time, so that a relative path the host opened the
+// library by keeps naming the same folder after the host changes its current
+// folder.
 static void ComputeNativeModuleDir(const char* library_file, char (&destination)[kPathSize])
 {
     destination[0] = '\0';

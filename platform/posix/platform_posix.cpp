@@ -8,8 +8,8 @@
 // with one in it is that folder, and a pattern name with "..\" in it stays a
 // name inside the pattern folder.
 //
-// Nothing here needs the C++ runtime, so the library depends on the C library
-// alone, as the Windows module depends on the system's DLLs alone.
+// Nothing here needs the C++ runtime, so the library needs none either, as
+// the Windows module needs nothing beyond the system's DLLs.
 #include "platform/platform.h"
 
 #include "include/zq_mesh.h"

@@ -1,8 +1,7 @@
 // Memory blocks and the wait cursor as the shipped library has them: plain
-// zero-filled blocks, and no cursor, since a library without a window has
-// none to show. The tests link posix_testing.cpp in this file's place, which
-// gives the same services with counting, so the library neither carries nor
-// pays for it.
+// zero-filled blocks, and no cursor (the native library draws nothing). The
+// tests link posix_testing.cpp in this file's place, which gives the same
+// services with counting, so the library neither carries nor pays for it.
 #include "platform/platform.h"
 
 #include <cstdlib>

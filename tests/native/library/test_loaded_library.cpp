@@ -225,13 +225,13 @@ void ExpectRefused(const Library& library, const std::string& settings_dir, cons
     EXPECT_TRUE(image.pixels == original) << what;
 }
 
-// A run that colours every pixel in the fill (an all-ink pattern) or none.
-void ExpectFilled(const Library& library, const std::string& settings_dir, bool filled, const std::string& what)
+// A run with an all-ink pattern and the fill red 1, green 2, blue 3: every
+// pixel takes the fill.
+void ExpectFilled(const Library& library, const std::string& settings_dir, const std::string& what)
 {
     HostImage image = Image(3, 2);
     Bytes expected = image.pixels;
-    if (filled)
-        for (size_t at = 0; at < expected.size(); at += 3) memcpy(&expected[at], "\x03\x02\x01", 3);
+    for (size_t at = 0; at < expected.size(); at += 3) memcpy(&expected[at], "\x03\x02\x01", 3);
     EXPECT_EQ(1, RunFilter(library, image, settings_dir)) << what;
     EXPECT_TRUE(image.pixels == expected) << what;
 }
@@ -382,7 +382,7 @@ TEST(LoadedLibrary, FindsThePatternsBesideItsOwnFile)
         ASSERT_NE(nullptr, built.filter);
         ASSERT_EQ(0, chdir("/"));
 
-        ExpectFilled(installed, settings, true, "the copy");
+        ExpectFilled(installed, settings, "the copy");
         ExpectRefused(built, settings, "the build's library has no only-here.bmp");
         ASSERT_EQ(0, chdir(previous));
         Close(installed);
@@ -413,7 +413,7 @@ TEST(LoadedLibrary, FolderAroundThePathLimit)
         WriteFile(folder + "zq_mesh/mesh1.bmp", OnePixelPattern(true));
         ASSERT_NE(nullptr, library.filter);
         if (length <= 238)
-            ExpectFilled(library, settings, true, "fits");
+            ExpectFilled(library, settings, "fits");
         else
             ExpectRefused(library, settings, "too long");
         Close(library);
@@ -452,10 +452,10 @@ TEST(LoadedLibrary, BackslashIsAnOrdinaryCharacter)
     fs::create_directories(scratch + "a/b");
     WriteSettings(backslashed, 1, 2, 3, "ink.bmp");
     WriteSettings(scratch + "a/b/", 1, 2, 3, "paper.bmp");
-    ExpectFilled(library, backslashed, true, "settings folder a\\b/");
+    ExpectFilled(library, backslashed, "settings folder a\\b/");
 
     WriteSettings(backslashed, 1, 2, 3, "sub\\name.bmp");
-    ExpectFilled(library, backslashed, true, "the file named sub\\name.bmp");
+    ExpectFilled(library, backslashed, "the file named sub\\name.bmp");
     WriteSettings(backslashed, 1, 2, 3, "..\\outside.bmp");
     ExpectRefused(library, backslashed, "..\\outside.bmp is no file of the pattern folder");
     Close(library);

@@ -2,6 +2,7 @@
 // callbacks driven by a loop that does nothing else. Prints the medians, the
 // spread of the ratio of each run to its floor, the rate and the plug-in's
 // own memory.
+#include "bench/loaded_filter.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "plugin/module.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -25,6 +27,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The linked core's FilterProc, or that of the library ZQ_MESH_LIBRARY names,
+// whose blocks are not counted (peak memory is then not shown).
+FilterProcProc run_filter = FilterProc;
 
 // The host's image, rows 64-byte aligned as a host's large allocations are.
 kit::MemoryImage image;
@@ -119,7 +125,7 @@ void FilterBesideFloor(benchmark::State& state, int32_t width, int32_t height, s
     std::string this_case = std::to_string(width) + "x" + std::to_string(height) + pattern;
     if (this_case != last_case) {
         RunFloor(width, height);
-        FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str());
+        run_filter(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str());
         last_case = this_case;
     }
     size_t peak = 0;
@@ -131,7 +137,7 @@ void FilterBesideFloor(benchmark::State& state, int32_t width, int32_t height, s
         PosixResetBlockBytesPeak();
         size_t held = PosixBlockBytesHeld();
         start = std::chrono::steady_clock::now();
-        if (!FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
+        if (!run_filter(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
             state.SkipWithError("filter did not run");
         benchmark::ClobberMemory();
         filter = Seconds(start);
@@ -153,7 +159,7 @@ void Setup(benchmark::State& state, int32_t width, std::string pattern)
     RowProc read_cell = CopyIn, write_cell = CopyOut;
     FilterImageInfo info = {width, 1};
     for (auto _ : state)
-        if (!FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
+        if (!run_filter(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
             state.SkipWithError("filter did not run");
 }
 
@@ -205,6 +211,15 @@ int main(int argc, char** argv)
     mkdir(bench_dir.c_str(), 0755);
     mkdir((bench_dir + "zq_mesh").c_str(), 0755);
     strncpy(module_dir, bench_dir.c_str(), sizeof module_dir - 1);
+    const char* library = getenv("ZQ_MESH_LIBRARY");
+    if (library) {
+        run_filter = LoadFilterFromLibrary(library, bench_dir);
+        if (!run_filter) {
+            std::filesystem::remove_all(bench_dir);
+            return 1;
+        }
+        printf("FilterProc of %s\n", library);
+    }
 
     struct PatternCase {
         const char* name;
@@ -263,9 +278,11 @@ int main(int argc, char** argv)
             continue;
         }
         int64_t pixels = int64_t(side) * side;
-        printf("%-28s %9.1f %9.1f %7.3f %7.3f..%-6.3f %7.0f %8.2f\n", name.c_str(), Median(r.filter_ms),
+        char peak[32] = "-";
+        if (!library) snprintf(peak, sizeof peak, "%.2f", r.peak_mib);
+        printf("%-28s %9.1f %9.1f %7.3f %7.3f..%-6.3f %7.0f %8s\n", name.c_str(), Median(r.filter_ms),
                Median(r.floor_ms), Median(r.ratio), Least(r.ratio), Most(r.ratio),
-               static_cast<double>(pixels) / Median(r.filter_ms) / 1e3, r.peak_mib);
+               static_cast<double>(pixels) / Median(r.filter_ms) / 1e3, peak);
     }
     std::string cleanup = "rm -rf '" + bench_dir + "'";
     return system(cleanup.c_str()) == 0 ? 0 : 1;

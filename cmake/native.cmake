@@ -5,7 +5,9 @@ if(ZQ_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp)
+# The test build of the core: its memory blocks and wait cursor are counted
+# (platform/posix/posix_testing.cpp in place of posix_product.cpp).
+add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp platform/posix/posix_testing.cpp)
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
@@ -23,3 +25,4 @@ endif()
 add_subdirectory(tests/native)
 add_subdirectory(bench)
 include(${CMAKE_SOURCE_DIR}/host/posix/sources.cmake)
+include(cmake/native_library.cmake)

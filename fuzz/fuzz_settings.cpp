@@ -50,8 +50,6 @@ int NamedPattern(const char* name, size_t length)
 {
     std::string joined = Folders().patterns + std::string(name, length);
     if (Folders().module.size() + 8 + length > 255) return 0;
-    for (char& c : joined)
-        if (c == '\\') c = '/';
     std::string file = Resolved(joined);
     struct stat info;
     if (file.empty() || (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return 0;

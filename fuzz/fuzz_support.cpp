@@ -1,6 +1,5 @@
 #include "fuzz/fuzz_support.h"
 
-#include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "plugin/module.h"
 
@@ -93,7 +92,7 @@ static int WriteRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixel
     return 0;
 }
 
-static void Receive(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam)
+static void Receive(void*, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     Require(message == kProgressMessage, "progress message");
     if (wparam == kProgressRunning) {
@@ -114,7 +113,7 @@ static void Receive(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr
 int RunFuzzFilter(kit::MemoryImage& host)
 {
     current_host = &host;
-    PosixHostWindow window = {Receive, nullptr};
+    ZqMeshProgress window = {Receive, nullptr};
     FilterImageInfo info = {host.width, host.height};
     RowProc read_cell = ReadRow;
     RowProc write_cell = WriteRow;

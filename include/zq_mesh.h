@@ -1,7 +1,13 @@
 /* The host interface of the ZQ_MESH filter: the image size record, the row
    callback, the three exported functions as pointer types and the progress
    messages the filter sends to the host's window. Plain C without Windows
-   types, so that any host, in C or C++ and on any system, can include it. */
+   types, so that any host, in C or C++ and on any system, can include it.
+
+   Two builds of the filter speak it:
+   - ZQ_MESH.dll on Windows exports FilterGetTitle, FilterProc and
+     FilterOption (the set-up dialog); window is the host's HWND.
+   - libzq_mesh.so on Linux (see "The native library" below) exports
+     FilterGetTitle and FilterProc only. */
 #ifndef ZQ_MESH_H
 #define ZQ_MESH_H
 
@@ -13,6 +19,15 @@
 #define ZQ_MESH_CDECL __cdecl
 #else
 #define ZQ_MESH_CDECL
+#endif
+
+/* Marks the native library's exports while it is built, everything else in it
+   being hidden. Empty for hosts, and on Windows, where the module's .def file
+   lists the exports. */
+#if defined(ZQ_MESH_BUILD_LIBRARY) && defined(__GNUC__) && !defined(_WIN32)
+#define ZQ_MESH_EXPORT __attribute__((visibility("default")))
+#else
+#define ZQ_MESH_EXPORT
 #endif
 
 #ifdef __cplusplus
@@ -54,6 +69,47 @@ enum {
     kProgressRunning = 3,
     kProgressDone = 0
 };
+
+#if !defined(_WIN32)
+/* The native library, libzq_mesh.so.
+
+   Loading: a host opens it by path with dlopen and looks up "FilterGetTitle"
+   and "FilterProc" with dlsym; those two are all it exports, with the types
+   above and the C calling convention. It needs the C library (libc, libm)
+   and nothing else, no C++ runtime either.
+
+   FilterGetTitle gives "Muster", 1 and 10, as the Windows module does.
+
+   Paths use '/'. settings_dir ends in '/'; the settings file zq_mesh.dat
+   (272 bytes: red, green, blue as 32-bit integers, 4 reserved bytes, the
+   pattern file name in 256 bytes) lies there; no settings file means
+   "mesh1.bmp" in black. A backslash is an ordinary character of a file name.
+
+   Patterns: the *.bmp files in the folder zq_mesh/ beside the library file.
+   The library finds its own file through the loader (dladdr) when it is
+   loaded; a relative path it was opened by counts from the current folder of
+   that moment.
+
+   Paths are built in 256-byte buffers: the library's folder, "zq_mesh/" and
+   the pattern's name together may have 255 characters, and so may
+   settings_dir with "zq_mesh.dat". A longer pattern path is a missing
+   pattern (the run returns 0); a longer settings path is no settings file.
+
+   There is no FilterOption natively: the set-up dialog is Windows only. The
+   host chooses the pattern and the colour by writing zq_mesh.dat, as
+   "zqhost config" and "zqhost apply --pattern NAME --color R,G,B" do.
+
+   window: null (no progress is reported) or a pointer to a ZqMeshProgress,
+   which the library calls on the host's thread, inside FilterProc, with the
+   progress messages above (message kProgressMessage, then wparam
+   kProgressRunning and the percentage in lparam every fifth row, and
+   kProgressDone with 0 after the last row). The record must stay valid until
+   FilterProc returns. */
+typedef struct ZqMeshProgress {
+    void (*progress)(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam);
+    void* context; /* handed to progress as it is */
+} ZqMeshProgress;
+#endif
 
 #ifdef __cplusplus
 }

@@ -9,9 +9,9 @@
 
 PatternLibrary pattern_library;
 
-// "<module_dir>zq_mesh\<name>". 0, and an empty path, when the module's folder
-// is unknown (an empty module_dir would make it a path in the current folder)
-// or the path does not fit.
+// "<module_dir>zq_mesh\<name>" ('/' natively). 0, and an empty path, when the
+// module's folder is unknown (an empty module_dir would make it a path in the
+// current folder) or the path does not fit.
 static int PatternFolderPath(char (&path)[kPathSize], const char* name)
 {
     if (module_dir[0] == '\0') {

@@ -9,8 +9,9 @@
 // Runs the filter over the host's image with the settings last saved in
 // settings_dir. The host passes the addresses of cells that hold its callbacks.
 // 1 after all rows, 0 when the run cannot start (nothing sent, no callback).
-extern "C" int ZQ_MESH_CDECL FilterProc(void* window, const FilterImageInfo* image, RowProc* write_row_cell,
-                                        RowProc* read_row_cell, const char* settings_dir);
+extern "C" ZQ_MESH_EXPORT int ZQ_MESH_CDECL FilterProc(void* window, const FilterImageInfo* image,
+                                                       RowProc* write_row_cell, RowProc* read_row_cell,
+                                                       const char* settings_dir);
 
 // The row buffer the host sees starts this far into a page: a host's rows
 // usually start at or just after a page boundary, and copies between

@@ -32,11 +32,11 @@ TEST(PatternSheet, SwatchesTileThePatternInTheFillColour)
 {
     std::string dir = UseScratchModuleDir("sheet");
     // 3 x 2, top row ink at x = 0, bottom row ink at x = 1 and 2.
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 3;
     picture.height = 2;
-    picture.pixel = [](int32_t x, int32_t y) { return (y == 0) == (x == 0) ? 0xFFFF00u : 0xFFFFFFu; };
-    WriteFileBytes(dir + "zq_mesh/p.bmp", MakeBmp(picture));
+    picture.pixels = kit::PixelsOf(3, 2, [](int32_t x, int32_t y) { return (y == 0) == (x == 0) ? 0xFFFF00u : 0xFFFFFFu; });
+    WriteFileBytes(dir + "zq_mesh/p.bmp", kit::BmpBytes(picture));
     WriteFileBytes(dir + "zq_mesh/bad.bmp", Bytes{'B', 'M', 1, 2, 3});
 
     struct Case {

@@ -58,7 +58,7 @@ int CheckRow(int32_t row, int32_t, int32_t x_last, uint8_t* pixels, int32_t)
     return 0;
 }
 
-void CountMessage(PosixHostWindow*, uint32_t, uintptr_t, intptr_t) { streaming->messages++; }
+void CountMessage(void*, uint32_t, uintptr_t, intptr_t) { streaming->messages++; }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ TEST(HugeImage, SixtyFiveThousandSquaredStreamsThroughWithFewRowsOfMemory)
         }
     streaming = &host;
 
-    PosixHostWindow window = {CountMessage, nullptr};
+    ZqMeshProgress window = {CountMessage, nullptr};
     FilterImageInfo info = {kSide, kSide};
     RowProc read_cell = MakeRow;
     RowProc write_cell = CheckRow;

@@ -1,6 +1,5 @@
 #include "support/fixtures.h"
 
-#include "platform/posix/posix_testing.h"
 #include "plugin/module.h"
 #include "plugin/settings.h"
 #include "tests/kit/settings_record.h"
@@ -90,7 +89,7 @@ static int WriteRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* buffe
     return 0;
 }
 
-static void ReceiveMessage(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam)
+static void ReceiveMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     current_image->messages.push_back({message, wparam, lparam, current_image->calls.size()});
 }
@@ -98,7 +97,7 @@ static void ReceiveMessage(PosixHostWindow*, uint32_t message, uintptr_t wparam,
 int RunFilter(kit::MemoryImage& image, const std::string& settings_dir)
 {
     current_image = &image;
-    PosixHostWindow window = {ReceiveMessage, nullptr};
+    ZqMeshProgress window = {ReceiveMessage, nullptr};
     FilterImageInfo info = {image.width, image.height};
     RowProc read_cell = ReadRow;
     RowProc write_cell = WriteRow;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,15 +30,6 @@ struct Picture {
     std::vector<uint8_t> bgr;  // rows top to bottom
 };
 
-uint32_t Hash(uint32_t v)
-{
-    v ^= v >> 16;
-    v *= 0x7FEB352Du;
-    v ^= v >> 15;
-    v *= 0x846CA68Bu;
-    return v ^ (v >> 16);
-}
-
 Picture MakePicture(int32_t width, int32_t height, int noise)
 {
     RgbImage scene;
@@ -46,9 +38,11 @@ Picture MakePicture(int32_t width, int32_t height, int noise)
     picture.width = width;
     picture.height = height;
     picture.bgr.resize(scene.rgb.size());
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grain_of(-noise, noise);
     for (size_t i = 0; i < scene.rgb.size(); i += 3)
         for (int c = 0; c < 3; ++c) {
-            int grain = noise ? static_cast<int>(Hash(static_cast<uint32_t>(i + c)) % (2 * noise + 1)) - noise : 0;
+            int grain = grain_of(random);
             int value = scene.rgb[i + c] + grain;
             picture.bgr[i + 2 - c] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
         }

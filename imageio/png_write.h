@@ -23,8 +23,8 @@ constexpr int32_t kPngLargestWidth = 1 << 28;
 
 struct PngWriteOptions {
     int threads = 0;              // worker threads; 0 for one per core
-    int level = kPngDefaultLevel;  // zlib level 1 … 9
-    int32_t rows_per_band = 0;    // 0: chosen from the width, about 1 MiB of pixels a band
+    int level = kPngDefaultLevel;  // zlib level 0 (stored) … 9
+    int32_t rows_per_band = 0;    // 0: about 1 MiB of pixels a band; a band stays below 1 GiB
     double dpi_x = 0.0;           // written as pHYs when both are above 0
     double dpi_y = 0.0;
 };

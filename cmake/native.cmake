@@ -11,6 +11,9 @@ add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp 
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
+set(ZQ_IMAGEIO_CORE zq_core)
+add_subdirectory(imageio)
+
 # zqhost's platform-free part, for its native tests.
 add_library(zqhost_core STATIC ${ZQ_HOST_PURE_SOURCES})
 target_link_libraries(zqhost_core PUBLIC zq_core)

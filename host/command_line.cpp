@@ -13,6 +13,7 @@ enum OptionBit : unsigned {
     kOptionSettings = 2,
     kOptionPattern = 4,
     kOptionColor = 8,
+    kOptionThreads = 16,
 };
 
 struct CommandDescription {
@@ -24,7 +25,7 @@ struct CommandDescription {
 
 static const CommandDescription kCommands[] = {
     {"title", kCommandTitle, 0, kOptionPlugin},
-    {"apply", kCommandApply, 2, kOptionPlugin | kOptionSettings},
+    {"apply", kCommandApply, 2, kOptionPlugin | kOptionSettings | kOptionThreads},
     {"config", kCommandConfig, 0, kOptionPattern | kOptionColor | kOptionSettings},
     {"options", kCommandOptions, 0, kOptionPlugin | kOptionSettings},
 };
@@ -33,7 +34,7 @@ void PrintUsage(bool to_stderr)
 {
     fputs("usage:\n"
           "  zqhost title [--plugin PATH]\n"
-          "  zqhost apply IN OUT [--plugin PATH] [--settings DIR]\n"
+          "  zqhost apply IN OUT [--plugin PATH] [--settings DIR] [--threads N]\n"
           "  zqhost config [--pattern NAME] [--color R,G,B] [--settings DIR]\n"
           "  zqhost options [--plugin PATH] [--settings DIR]\n"
           "IN: a PNG, JPEG, BMP or TIFF image (or anything else the system can decode);\n"
@@ -65,6 +66,17 @@ int ParseColor(const char* text, int32_t* red, int32_t* green, int32_t* blue)
     *red = components[0];
     *green = components[1];
     *blue = components[2];
+    return 1;
+}
+
+// 1 … 1024 in plain decimal digits.
+static int ParseThreadCount(const char* text, int* threads)
+{
+    if (*text < '0' || *text > '9') return 0;
+    char* stop = nullptr;
+    long number = strtol(text, &stop, 10);
+    if (*stop != '\0' || number < 1 || number > 1024) return 0;
+    *threads = static_cast<int>(number);
     return 1;
 }
 
@@ -119,6 +131,7 @@ int ParseCommandLine(int argc, char** argv, HostCommandLine* line)
     const char* files[2] = {nullptr, nullptr};
     int file_count = 0;
     const char* color = nullptr;
+    const char* threads = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         unsigned bit = 0;
@@ -135,6 +148,9 @@ int ParseCommandLine(int argc, char** argv, HostCommandLine* line)
         } else if (!strcmp(argument, "--color")) {
             bit = kOptionColor;
             value = &color;
+        } else if (!strcmp(argument, "--threads")) {
+            bit = kOptionThreads;
+            value = &threads;
         } else if (argument[0] == '-' && argument[1] == '-') {
             return UsageError("unknown option '%s'.", argument);
         } else {
@@ -157,6 +173,8 @@ int ParseCommandLine(int argc, char** argv, HostCommandLine* line)
             return UsageError("--color wants R,G,B with each component 0 to 255, not '%s'.", color);
         line->has_color = 1;
     }
+    if (threads && !ParseThreadCount(threads, &line->threads))
+        return UsageError("--threads wants a whole number from 1 to 1024, not '%s'.", threads);
     if (line->pattern && !IsPatternFileName(line->pattern))
         return UsageError("--pattern wants a file name of 1 to 255 characters without a folder, not '%s'.",
                           line->pattern);

@@ -19,6 +19,7 @@ struct HostCommandLine {
     const char* plugin;    // --plugin, null for the default
     const char* settings;  // --settings, null for the default
     const char* pattern;   // config --pattern, null when not given
+    int threads;           // apply --threads, 1 … 1024; 0 when not given (one per core)
     int has_color;         // config --color given
     int32_t red;
     int32_t green;

@@ -3,25 +3,32 @@
 
 #include "plugin/module.h"
 
-#include <windows.h>
-
 #include <cstdint>
+
+// The plug-in's functions use the C calling convention; only 32-bit Windows
+// has another one to tell it from.
+#if defined(_WIN32)
+#define ZQ_CDECL __cdecl
+#else
+#define ZQ_CDECL
+#endif
 
 struct FilterImageInfo {
     int32_t width;
     int32_t height;
 };
 
-// The plug-in's row callbacks and exports, all with the C calling convention.
-typedef int(__cdecl* RowProc)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
-                              int32_t extra);
-typedef int(__cdecl* FilterGetTitleProc)(void* first, char* title, int32_t* third, int32_t* fourth);
-typedef int(__cdecl* FilterProcProc)(HWND window, const FilterImageInfo* image, RowProc* write_cell,
-                                     RowProc* read_cell, const char* settings_dir);
-typedef int(__cdecl* FilterOptionProc)(HWND parent, const char* settings_dir);
+// The plug-in's row callbacks and exports. The window is the host window that
+// receives the progress messages.
+typedef int(ZQ_CDECL* RowProc)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
+                               int32_t extra);
+typedef int(ZQ_CDECL* FilterGetTitleProc)(void* first, char* title, int32_t* third, int32_t* fourth);
+typedef int(ZQ_CDECL* FilterProcProc)(void* window, const FilterImageInfo* image, RowProc* write_cell,
+                                      RowProc* read_cell, const char* settings_dir);
+typedef int(ZQ_CDECL* FilterOptionProc)(void* parent, const char* settings_dir);
 
 struct HostPlugin {
-    HMODULE module;
+    void* module;  // the loaded module; null when none
     char path[kPathSize];
 };
 

@@ -9,6 +9,9 @@ add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp)
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
+set(ZQ_IMAGEIO_CORE zq_core)
+add_subdirectory(imageio)
+
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

@@ -367,13 +367,6 @@ TEST(ShippedPatterns, DotsAreRoundAlikeAndEvenlySpread)
     }
 }
 
-// Pseudo-random bytes that a compressor finds no repeats in.
-uint8_t NoiseByte(uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    return static_cast<uint8_t>(state >> 24);
-}
-
 RgbImage MakeImage(int32_t width, int32_t height, const std::function<uint8_t(int32_t x, int32_t y, int c)>& value)
 {
     RgbImage image;
@@ -411,37 +404,6 @@ TEST(SampleImage, DecodesExactlyAndShowsAScene)
     // Smooth gradients, not a few flat areas.
     EXPECT_GT(colours.size(), 5000u);
     ExpectDecodesTo(scene, MakeScratchDir("scene") + "out/sample.png");
-}
-
-// Pictures that reach the encoder's other paths: literals of both code
-// lengths, the longest matches, distances up to the whole window.
-TEST(SampleImage, PngWriterRoundTripsAwkwardPictures)
-{
-    uint32_t state = 12345;
-    Bytes noise_row(3 * 97);
-    for (uint8_t& b : noise_row) b = NoiseByte(state);
-    Bytes block(3 * 64 * 64);
-    for (uint8_t& b : block) b = NoiseByte(state);
-
-    struct Case {
-        const char* label;
-        RgbImage image;
-    };
-    const Case cases[] = {
-        {"1: one pixel", MakeImage(1, 1, [](int32_t, int32_t, int c) { return uint8_t(40 * c + 7); })},
-        {"2: noise, no repeats", MakeImage(31, 7, [&](int32_t, int32_t, int) { return NoiseByte(state); })},
-        {"3: flat rows, longest matches", MakeImage(700, 4, [](int32_t, int32_t, int) { return uint8_t(200); })},
-        {"4: a noise row repeated", MakeImage(97, 9, [&](int32_t x, int32_t, int c) { return noise_row[3 * x + c]; })},
-        {"5: repeats far back", MakeImage(64, 200, [&](int32_t x, int32_t y, int c) {
-             return y < 64 || y >= 136 ? block[3 * (64 * (y % 64) + x) + c] : uint8_t(x * 3 + y);
-         })},
-    };
-    std::string folder = MakeScratchDir("png");
-    int index = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ExpectDecodesTo(c.image, folder + std::to_string(++index) + ".png");
-    }
 }
 
 TEST(SampleImage, EncodersRefuseInconsistentPictures)

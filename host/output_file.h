@@ -15,7 +15,6 @@ struct OutputFile {
     char final_path[kOutputPathSize];      // absolute
     char temporary_path[kOutputPathSize];  // empty when there is no temporary file
     void* handle;                          // the temporary file open for writing; null when not
-    uint64_t end;                          // where appended bytes go next
     char why[kReasonSize];                 // why the first failed write failed
     int write_failed;
 };
@@ -26,11 +25,9 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
 // Opens the temporary file for the writes below. 0 with the reason when not.
 int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize]);
 // Writes bytes at offset of the temporary file; 1 on success. The first
-// failure is kept in output->why. `context` is the OutputFile, so that these
-// serve as the image writers' sinks.
+// failure is kept in output->why. `context` is the OutputFile, so that this
+// serves as the image writers' sink.
 int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t size);
-// Writes bytes after those appended before.
-int AppendOutput(void* context, const uint8_t* bytes, size_t size);
 // Closes the temporary file and puts it in place of the final one. 0 with the
 // reason when not; the temporary file is then still there for
 // AbandonOutputFile.

@@ -17,20 +17,27 @@ int BeginRowSink(const SystemCodecs& codecs, ImageFormat format, const RowSinkOp
     memset(sink, 0, sizeof *sink);
     sink->format = format;
     sink->output = output;
+    if (format == kFormatBmp || format == kFormatPng) {
+        if (!OpenOutputForWriting(output, why)) return 0;
+        sink->buffer_begun = BeginWriteBuffer(WriteOutputAt, output, &sink->buffer);
+        if (!sink->buffer_begun) {
+            SetReason(why, "not enough memory");
+            return 0;
+        }
+    }
     switch (format) {
     case kFormatBmp:
-        if (!OpenOutputForWriting(output, why)) return 0;
         sink->bmp_begun = BeginBmpWrite(&sink->bmp, options.width, options.height, options.dpi_x,
-                                        options.dpi_y, WriteOutputAt, output);
+                                        options.dpi_y, BufferedWriteAt, &sink->buffer);
         if (!sink->bmp_begun) WriterFailure(*sink, "the picture is too large for a BMP file", why);
         return sink->bmp_begun;
     case kFormatPng: {
-        if (!OpenOutputForWriting(output, why)) return 0;
         PngWriteOptions png_options;
         png_options.threads = options.threads;
         png_options.dpi_x = options.dpi_x;
         png_options.dpi_y = options.dpi_y;
-        if (BeginPngWrite(options.width, options.height, png_options, AppendOutput, output, &sink->png))
+        if (BeginPngWrite(options.width, options.height, png_options, BufferedAppend, &sink->buffer,
+                          &sink->png))
             return 1;
         WriterFailure(*sink, "the picture is too large for the PNG writer, or memory ran out", why);
         return 0;
@@ -66,11 +73,11 @@ int FinishRowSink(RowSink* sink, char (&why)[kReasonSize])
 {
     switch (sink->format) {
     case kFormatBmp:
-        if (FinishBmpWrite(&sink->bmp)) return 1;
+        if (FinishBmpWrite(&sink->bmp) && FlushWriteBuffer(&sink->buffer)) return 1;
         WriterFailure(*sink, "the BMP file is incomplete", why);
         return 0;
     case kFormatPng:
-        if (FinishPngWrite(sink->png)) return 1;
+        if (FinishPngWrite(sink->png) && FlushWriteBuffer(&sink->buffer)) return 1;
         WriterFailure(*sink, "the PNG compressor failed (out of memory)", why);
         return 0;
     case kFormatJpeg:
@@ -85,6 +92,7 @@ void EndRowSink(RowSink* sink)
     if (sink->bmp_begun) EndBmpWrite(&sink->bmp);
     if (sink->png) EndPngWrite(sink->png);
     EndSystemEncoder(sink->encoder);
+    if (sink->buffer_begun) EndWriteBuffer(&sink->buffer);
     memset(sink, 0, sizeof *sink);
 }
 

@@ -1,13 +1,15 @@
 // Where the filtered rows go: the writer chosen for the output format. BMP
-// and PNG are written by the host itself as the rows come (BMP with a
-// positioned write for each row, PNG compressed in bands on worker threads);
-// JPEG and TIFF go through the system's encoder.
+// and PNG are written by the host itself as the rows come (each BMP row at
+// its place in the file, PNG compressed in bands on worker threads), through
+// a buffer that gathers the writes; JPEG and TIFF go through the system's
+// encoder.
 #pragma once
 
 #include "host/image_format.h"
 #include "host/output_file.h"
 #include "host/reason.h"
 #include "host/system_codecs.h"
+#include "host/write_buffer.h"
 #include "imageio/bmp_write.h"
 #include "imageio/png_write.h"
 
@@ -24,6 +26,8 @@ struct RowSinkOptions {
 struct RowSink {
     ImageFormat format;
     OutputFile* output;
+    WriteBuffer buffer;
+    int buffer_begun;
     BmpWriter bmp;
     int bmp_begun;
     PngWriter* png;

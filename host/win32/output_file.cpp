@@ -48,7 +48,6 @@ int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize])
         return 0;
     }
     output->handle = file;
-    output->end = 0;
     return 1;
 }
 
@@ -75,14 +74,6 @@ int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t s
         offset += piece;
         size -= piece;
     }
-    return 1;
-}
-
-int AppendOutput(void* context, const uint8_t* bytes, size_t size)
-{
-    OutputFile* output = static_cast<OutputFile*>(context);
-    if (!WriteOutputAt(output, output->end, bytes, size)) return 0;
-    output->end += size;
     return 1;
 }
 

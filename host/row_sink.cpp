@@ -17,13 +17,11 @@ int BeginRowSink(const SystemCodecs& codecs, ImageFormat format, const RowSinkOp
     memset(sink, 0, sizeof *sink);
     sink->format = format;
     sink->output = output;
-    if (format == kFormatBmp || format == kFormatPng) {
-        if (!OpenOutputForWriting(output, why)) return 0;
-        sink->buffer_begun = BeginWriteBuffer(WriteOutputAt, output, &sink->buffer);
-        if (!sink->buffer_begun) {
-            SetReason(why, "not enough memory");
-            return 0;
-        }
+    if (!OpenOutputForWriting(output, why)) return 0;
+    sink->buffer_begun = BeginWriteBuffer(WriteOutputAt, output, &sink->buffer);
+    if (!sink->buffer_begun) {
+        SetReason(why, "not enough memory");
+        return 0;
     }
     switch (format) {
     case kFormatBmp:
@@ -44,7 +42,7 @@ int BeginRowSink(const SystemCodecs& codecs, ImageFormat format, const RowSinkOp
     }
     case kFormatJpeg:
     case kFormatTiff:
-        return BeginSystemEncoder(codecs, format, output->temporary_path, options.width, options.height,
+        return BeginSystemEncoder(codecs, format, output, &sink->buffer, options.width, options.height,
                                   options.dpi_x, options.dpi_y, &sink->encoder, why);
     }
     SetReason(why, "no writer for this format");
@@ -82,7 +80,10 @@ int FinishRowSink(RowSink* sink, char (&why)[kReasonSize])
         return 0;
     case kFormatJpeg:
     case kFormatTiff:
-        return FinishSystemEncoder(sink->encoder, why);
+        if (!FinishSystemEncoder(sink->encoder, why)) return 0;
+        if (FlushWriteBuffer(&sink->buffer)) return 1;
+        WriterFailure(*sink, "the file could not be written", why);
+        return 0;
     }
     return 0;
 }

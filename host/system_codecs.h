@@ -5,7 +5,9 @@
 #pragma once
 
 #include "host/image_format.h"
+#include "host/output_file.h"
 #include "host/reason.h"
+#include "host/write_buffer.h"
 
 #include <cstdint>
 
@@ -38,15 +40,16 @@ void CloseSystemDecoder(SystemDecoder* decoder);
 
 struct SystemEncoder;
 
-// Starts writing a file of the format (JPEG or TIFF; the system's PNG and BMP
-// encoders serve too) at path, an existing file that it replaces. 0 with the
-// reason when not.
-int BeginSystemEncoder(const SystemCodecs& codecs, ImageFormat format, const char* path,
-                       int32_t width, int32_t height, double dpi_x, double dpi_y,
+// Starts writing an image of the format (JPEG or TIFF; the system's PNG and
+// BMP encoders serve too) into the output's temporary file, open for writing,
+// through the buffer. 0 with the reason when not.
+int BeginSystemEncoder(const SystemCodecs& codecs, ImageFormat format, OutputFile* output,
+                       WriteBuffer* buffer, int32_t width, int32_t height, double dpi_x, double dpi_y,
                        SystemEncoder** encoder, char (&why)[kReasonSize]);
 // The next row, rows top to bottom. 0 with the reason when the encoder fails.
 int WriteSystemRow(SystemEncoder* encoder, const uint8_t* bgr, char (&why)[kReasonSize]);
-// Writes what is left and completes the file. 0 with the reason when not.
+// Writes what is left and completes the image; the buffer is flushed by the
+// caller. 0 with the reason when not.
 int FinishSystemEncoder(SystemEncoder* encoder, char (&why)[kReasonSize]);
-// Closes the file, finished or not; nothing for null.
+// Lets go of the encoder, finished or not; nothing for null.
 void EndSystemEncoder(SystemEncoder* encoder);

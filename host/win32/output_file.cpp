@@ -41,7 +41,8 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
 
 int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize])
 {
-    HANDLE file = CreateFileA(output->temporary_path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    // Read access too: the system's encoders may read back what they wrote.
+    HANDLE file = CreateFileA(output->temporary_path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         SetReason(why, "%s", DescribeSystemError(GetLastError()));
@@ -87,15 +88,24 @@ static int CloseTemporaryFile(OutputFile* output, char (&why)[kReasonSize])
     return closed;
 }
 
+// 1 when the folder of the final file is still there.
+static int OutputFolderExists(const OutputFile& output)
+{
+    char folder[kOutputPathSize];
+    memcpy(folder, output.final_path, sizeof folder);
+    char* last_separator = strrchr(folder, '\\');
+    if (!last_separator) return 1;
+    last_separator[1] = '\0';
+    DWORD attributes = GetFileAttributesA(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 {
     if (!CloseTemporaryFile(output, why)) return 0;
     if (!MoveFileExA(output->temporary_path, output->final_path, MOVEFILE_REPLACE_EXISTING)) {
         DWORD error = GetLastError();
-        SetReason(why, "%s",
-                  error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND
-                      ? "its folder no longer exists"
-                      : DescribeSystemError(error));
+        SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
         return 0;
     }
     output->temporary_path[0] = '\0';

@@ -3,12 +3,14 @@
 #include "host/win32/wic.h"
 
 #include "host/report.h"
+#include "host/win32/output_stream.h"
 
 #include <cstdlib>
 #include <cstring>
 
 struct SystemEncoder {
-    IWICStream* stream;
+    OutputFile* output;
+    IStream* stream;
     IWICBitmapEncoder* encoder;
     IWICBitmapFrameEncode* frame;
     int32_t width;
@@ -35,15 +37,12 @@ static const GUID* ContainerOf(ImageFormat format)
 
 // The encoder must take 24-bit BGR as it stands: converting here would need
 // a second copy of every block.
-static HRESULT StartFrame(IWICImagingFactory* factory, ImageFormat format, const wchar_t* path,
-                          int32_t width, int32_t height, double dpi_x, double dpi_y,
-                          SystemEncoder* encoder, int* format_refused)
+static HRESULT StartFrame(IWICImagingFactory* factory, ImageFormat format, int32_t width, int32_t height,
+                          double dpi_x, double dpi_y, SystemEncoder* encoder, int* format_refused)
 {
     IPropertyBag2* options = nullptr;
     WICPixelFormatGUID pixel_format = GUID_WICPixelFormat24bppBGR;
-    HRESULT result = factory->CreateStream(&encoder->stream);
-    if (SUCCEEDED(result)) result = encoder->stream->InitializeFromFilename(path, GENERIC_WRITE);
-    if (SUCCEEDED(result)) result = factory->CreateEncoder(*ContainerOf(format), nullptr, &encoder->encoder);
+    HRESULT result = factory->CreateEncoder(*ContainerOf(format), nullptr, &encoder->encoder);
     if (SUCCEEDED(result)) result = encoder->encoder->Initialize(encoder->stream, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result)) result = encoder->encoder->CreateNewFrame(&encoder->frame, &options);
     if (SUCCEEDED(result)) result = encoder->frame->Initialize(options);
@@ -60,40 +59,46 @@ static HRESULT StartFrame(IWICImagingFactory* factory, ImageFormat format, const
     return result;
 }
 
-int BeginSystemEncoder(const SystemCodecs& codecs, ImageFormat format, const char* path,
-                       int32_t width, int32_t height, double dpi_x, double dpi_y,
+// The encoder's failure: the file's own when a write failed (the encoder's
+// code for it says less), else the encoder's.
+static void EncoderFailure(const SystemEncoder& encoder, HRESULT result, char (&why)[kReasonSize])
+{
+    if (encoder.output->write_failed)
+        SetReason(why, "%s", encoder.output->why);
+    else
+        SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(result)));
+}
+
+int BeginSystemEncoder(const SystemCodecs& codecs, ImageFormat format, OutputFile* output,
+                       WriteBuffer* buffer, int32_t width, int32_t height, double dpi_x, double dpi_y,
                        SystemEncoder** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
-    wchar_t wide_path[MAX_PATH];
-    if (!WidePath(path, wide_path)) {
-        SetReason(why, "the path is too long");
-        return 0;
-    }
     SystemEncoder* encoder = static_cast<SystemEncoder*>(calloc(1, sizeof(SystemEncoder)));
     if (!encoder) {
         SetReason(why, "not enough memory");
         return 0;
     }
     *begun = encoder;
+    encoder->output = output;
+    encoder->stream = static_cast<IStream*>(CreateOutputStream(output, buffer));
     encoder->width = width;
     encoder->stride = 3 * static_cast<size_t>(width);
     encoder->block_capacity = RowsPerBlock(encoder->stride);
     if (encoder->block_capacity > static_cast<size_t>(height))
         encoder->block_capacity = static_cast<size_t>(height);
     encoder->block = static_cast<uint8_t*>(malloc(encoder->stride * encoder->block_capacity));
-    if (!encoder->block) {
+    if (!encoder->block || !encoder->stream) {
         SetReason(why, "not enough memory for a row of %d pixels", width);
         return 0;
     }
     int format_refused = 0;
-    HRESULT result = StartFrame(FactoryOf(codecs), format, wide_path, width, height, dpi_x, dpi_y,
-                                encoder, &format_refused);
+    HRESULT result = StartFrame(FactoryOf(codecs), format, width, height, dpi_x, dpi_y, encoder, &format_refused);
     if (SUCCEEDED(result)) return 1;
     if (format_refused)
         SetReason(why, "the %s encoder does not take 24-bit colour", ImageFormatName(format));
     else
-        SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(result)));
+        EncoderFailure(*encoder, result, why);
     return 0;
 }
 
@@ -114,7 +119,7 @@ int WriteSystemRow(SystemEncoder* encoder, const uint8_t* bgr, char (&why)[kReas
     if (encoder->block_rows < encoder->block_capacity) return 1;
     HRESULT result = WriteBlock(encoder);
     if (SUCCEEDED(result)) return 1;
-    SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(result)));
+    EncoderFailure(*encoder, result, why);
     return 0;
 }
 
@@ -123,8 +128,9 @@ int FinishSystemEncoder(SystemEncoder* encoder, char (&why)[kReasonSize])
     HRESULT result = WriteBlock(encoder);
     if (SUCCEEDED(result)) result = encoder->frame->Commit();
     if (SUCCEEDED(result)) result = encoder->encoder->Commit();
-    if (SUCCEEDED(result)) return 1;
-    SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(result)));
+    // An encoder that went on after a failed write has not made the file.
+    if (SUCCEEDED(result) && !encoder->output->write_failed) return 1;
+    EncoderFailure(*encoder, result, why);
     return 0;
 }
 
@@ -134,7 +140,6 @@ void EndSystemEncoder(SystemEncoder* encoder)
     free(encoder->block);
     ReleaseInterface(encoder->frame);
     ReleaseInterface(encoder->encoder);
-    // Releasing the stream closes the file.
     ReleaseInterface(encoder->stream);
     free(encoder);
 }

@@ -216,6 +216,8 @@ int ParseBmpHeaders(const uint8_t* head, size_t head_size, uint64_t file_size, B
         if (headers_end + entries * entry_size > out.pixel_offset)
             return Refuse(why, why_size, "its colour table of %llu entries runs into the pixel data",
                           static_cast<unsigned long long>(entries));
+        if (headers_end + entries * entry_size > file_size)
+            return Refuse(why, why_size, "the file is cut short inside its colour table");
         ReadPalette(head, headers_end, static_cast<uint32_t>(entries), entry_size, &out);
     }
 
@@ -328,11 +330,10 @@ int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, ui
         uint32_t code = data[at + 1];
         at += 2;
         if (count > 0) {
-            if (line >= height || count > width - x)
-                return Refuse(why, why_size, "an RLE run goes past the end of its row");
-            uint8_t* out = row_of(line) + x;
-            for (uint32_t i = 0; i < count; ++i)
-                out[i] = static_cast<uint8_t>(four_bits ? (i % 2 ? code & 15u : code >> 4) : code);
+            if (line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
+            uint8_t* out = row_of(line);
+            for (uint32_t i = 0; i < count && x + i < width; ++i)
+                out[x + i] = static_cast<uint8_t>(four_bits ? (i % 2 ? code & 15u : code >> 4) : code);
             x += count;
             continue;
         }
@@ -347,7 +348,7 @@ int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, ui
             uint32_t right = data[at];
             uint32_t up = data[at + 1];
             at += 2;
-            if (right > width - x || line + up >= height)
+            if (x > width || right > width - x || line + up >= height)
                 return Refuse(why, why_size, "an RLE delta leaves the picture");
             x += right;
             line += up;
@@ -356,13 +357,12 @@ int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, ui
         default: {  // a literal run of `code` pixels, padded to 2 bytes
             uint64_t bytes = four_bits ? (code + 1) / 2 : code;
             uint64_t padded = bytes + bytes % 2;
-            if (line >= height || code > width - x)
-                return Refuse(why, why_size, "an RLE run goes past the end of its row");
+            if (line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
             if (size - at < bytes) return Refuse(why, why_size, "the file is cut short inside an RLE run");
-            uint8_t* out = row_of(line) + x;
-            for (uint32_t i = 0; i < code; ++i)
-                out[i] = four_bits ? static_cast<uint8_t>(i % 2 ? data[at + i / 2] & 15u : data[at + i / 2] >> 4)
-                                   : data[at + i];
+            uint8_t* out = row_of(line);
+            for (uint32_t i = 0; i < code && x + i < width; ++i)
+                out[x + i] = four_bits ? static_cast<uint8_t>(i % 2 ? data[at + i / 2] & 15u : data[at + i / 2] >> 4)
+                                       : data[at + i];
             x += code;
             at += size - at < padded ? bytes : padded;
             break;

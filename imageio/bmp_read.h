@@ -88,8 +88,10 @@ int BmpRleDataRange(const BmpLayout& layout, uint64_t* offset, uint64_t* bytes);
 int BmpDecodedSize(const BmpLayout& layout, size_t* bytes);
 // Decodes the RLE data (as BmpRleDataRange names it) into indexes, top row
 // first, BmpDecodedSize bytes; pixels the data passes over (deltas, early
-// line ends) get index 0. 0 with a reason when a run or a delta would leave
-// the picture, or the data ends before the picture does.
+// line ends) get index 0, and pixels of a run past the row's end are dropped
+// (some writers encode the row padding). 0 with a reason when a delta would
+// leave the picture, runs come after the last row, or the data ends before
+// the picture does.
 int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, uint8_t* indexes,
                  char* why, size_t why_size);
 // Converts row (0 the top row) of a decoded RLE picture into BGR.

@@ -242,10 +242,10 @@ int DeflateBand(const PngWriter* writer, const uint8_t* filtered, PngBand* band)
 
 int AllocateScratch(const PngWriter* writer, FilterScratch* scratch)
 {
-    if (scratch->filtered) return 1;
-    scratch->filtered =
-        static_cast<uint8_t*>(ImageioAlloc(static_cast<size_t>(writer->rows_per_band) * (1 + writer->row_bytes)));
-    scratch->candidates = static_cast<uint8_t*>(ImageioAlloc(4 * writer->row_bytes));
+    if (!scratch->filtered)
+        scratch->filtered =
+            static_cast<uint8_t*>(ImageioAlloc(static_cast<size_t>(writer->rows_per_band) * (1 + writer->row_bytes)));
+    if (!scratch->candidates) scratch->candidates = static_cast<uint8_t*>(ImageioAlloc(4 * writer->row_bytes));
     return scratch->filtered && scratch->candidates;
 }
 
@@ -419,10 +419,19 @@ int WriteHeaderChunks(PngWriter* writer, const PngWriteOptions& options)
     return WriteChunk(writer, "pHYs", physical, sizeof physical);
 }
 
+// Records of plain fields, all zero.
+void* ZeroedAlloc(size_t bytes)
+{
+    void* block = ImageioAlloc(bytes);
+    if (block) memset(block, 0, bytes);
+    return block;
+}
+
 // Starts up to `wanted` workers; fewer when a thread cannot be started.
 void StartWorkers(PngWriter* writer, int wanted)
 {
     for (int i = 0; i < wanted; ++i) {
+        if (!ImageioMayStartThread()) return;
         try {
             new (&writer->threads[i]) std::thread(WorkerMain, writer, i);
         } catch (...) {
@@ -468,16 +477,14 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
     writer->band_count = band_count;
     writer->level = options.level;
     writer->slots = slots;
-    writer->bands = static_cast<PngBand*>(ImageioAlloc(sizeof(PngBand) * static_cast<size_t>(slots)));
-    writer->scratch = static_cast<FilterScratch*>(ImageioAlloc(sizeof(FilterScratch) * static_cast<size_t>(threads)));
+    writer->bands = static_cast<PngBand*>(ZeroedAlloc(sizeof(PngBand) * static_cast<size_t>(slots)));
+    writer->scratch = static_cast<FilterScratch*>(ZeroedAlloc(sizeof(FilterScratch) * static_cast<size_t>(threads)));
+    writer->scratch_count = threads;
     writer->threads = static_cast<std::thread*>(ImageioAlloc(sizeof(std::thread) * static_cast<size_t>(threads)));
     if (!writer->bands || !writer->scratch || !writer->threads) {
         FreeWriter(writer);
         return 0;
     }
-    memset(static_cast<void*>(writer->bands), 0, sizeof(PngBand) * static_cast<size_t>(slots));
-    memset(static_cast<void*>(writer->scratch), 0, sizeof(FilterScratch) * static_cast<size_t>(threads));
-    writer->scratch_count = threads;
     if (!WriteHeaderChunks(writer, options)) {
         FreeWriter(writer);
         return 0;

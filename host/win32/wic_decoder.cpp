@@ -43,6 +43,7 @@ struct MappedInput {
     HANDLE file;
     HANDLE mapping;
     const void* view;
+    DWORD size;
     IWICStream* stream;
 };
 
@@ -54,6 +55,7 @@ static void UnmapInput(MappedInput* input)
     if (input->file != INVALID_HANDLE_VALUE) CloseHandle(input->file);
     input->stream = nullptr;
     input->view = nullptr;
+    input->size = 0;
     input->mapping = nullptr;
     input->file = INVALID_HANDLE_VALUE;
 }
@@ -69,9 +71,28 @@ static int MapInput(IWICImagingFactory* factory, const wchar_t* path, MappedInpu
     if (input->mapping) input->view = MapViewOfFile(input->mapping, FILE_MAP_READ, 0, 0, 0);
     if (input->view && SUCCEEDED(factory->CreateStream(&input->stream)) &&
         SUCCEEDED(input->stream->InitializeFromMemory(
-            static_cast<BYTE*>(const_cast<void*>(input->view)), static_cast<DWORD>(size.QuadPart))))
+            static_cast<BYTE*>(const_cast<void*>(input->view)), static_cast<DWORD>(size.QuadPart)))) {
+        input->size = static_cast<DWORD>(size.QuadPart);
         return 1;
+    }
     UnmapInput(input);
+    return 0;
+}
+
+// 1 when the file begins as a PNG, JPEG, TIFF or GIF file does: when no
+// decoder takes such a file, it is damaged rather than of a foreign format.
+static int HasImageSignature(const MappedInput& input)
+{
+    struct Signature {
+        const char* bytes;
+        size_t size;
+    };
+    static const Signature kSignatures[] = {
+        {"\x89PNG\r\n\x1a\n", 8}, {"\xff\xd8\xff", 3}, {"II*\0", 4}, {"MM\0*", 4}, {"GIF8", 4},
+    };
+    if (!input.view) return 0;
+    for (const Signature& signature : kSignatures)
+        if (input.size >= signature.size && memcmp(input.view, signature.bytes, signature.size) == 0) return 1;
     return 0;
 }
 
@@ -162,6 +183,9 @@ int OpenSystemDecoder(const SystemCodecs& codecs, const char* path, SystemDecode
     UINT width = 0;
     UINT height = 0;
     if (SUCCEEDED(result)) result = decoder->frame->GetSize(&width, &height);
+    if ((result == WINCODEC_ERR_COMPONENTNOTFOUND || result == WINCODEC_ERR_UNKNOWNIMAGEFORMAT) &&
+        HasImageSignature(decoder->input))
+        result = WINCODEC_ERR_BADIMAGE;
     if (FAILED(result)) {
         SetReason(why, "%s", DescribeReadError(result));
         CloseSystemDecoder(decoder);
@@ -178,7 +202,6 @@ int OpenSystemDecoder(const SystemCodecs& codecs, const char* path, SystemDecode
         info->dpi_x = 96.0;
         info->dpi_y = 96.0;
     }
-    decoder->block_rows = 0;
     *opened = decoder;
     return 1;
 }

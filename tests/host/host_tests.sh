@@ -428,7 +428,10 @@ errors_output_streams)
     wine "$zqhost_program" apply "$scratch/in.bmp" "$scratch/vanishing/out.png" --plugin "$ZQ_SCRIPTED_PLUGIN" \
         --settings "$scratch/paused" >"$scratch/stdout" 2>"$scratch/stderr" &
     host=$!
-    for ((waited = 0; waited < 300 && ! -e "$scratch/paused/paused"; waited++)); do sleep 0.1; done
+    for ((waited = 0; waited < 300; waited++)); do
+        [ -e "$scratch/paused/paused" ] && break
+        sleep 0.1
+    done
     [ -e "$scratch/paused/paused" ] || fail "the scripted plug-in never paused"
     rm -rf "$scratch/vanishing"
     touch "$scratch/paused/go"

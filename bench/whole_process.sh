@@ -103,12 +103,13 @@ milliseconds_of() {
 }
 
 # The Windows program's own process: `wine` hands it to a process that is not
-# its child. Found by its name and this bench's folder among its arguments.
+# its child. Found by its name and a file of this bench's folder that it holds
+# open (its command line is not readable from outside).
 zqhost_pid() {
     local process
     for process in /proc/[0-9]*; do
         [ "$(cat "$process/comm" 2>/dev/null)" = zqhost.exe ] || continue
-        tr '\0' ' ' <"$process/cmdline" 2>/dev/null | grep -qF "${work##*/}" && { echo "${process#/proc/}"; return 0; }
+        find "$process/fd" -maxdepth 1 -lname "$work/*" 2>/dev/null | grep -q . && { echo "${process#/proc/}"; return 0; }
     done
     return 1
 }

@@ -96,5 +96,3 @@ void EndRowSink(RowSink* sink)
     if (sink->buffer_begun) EndWriteBuffer(&sink->buffer);
     memset(sink, 0, sizeof *sink);
 }
-
-int RowSinkThreads(const RowSink& sink) { return sink.png ? PngWriterThreads(sink.png) : 0; }

@@ -18,7 +18,7 @@
 struct RowSinkOptions {
     int32_t width;
     int32_t height;
-    double dpi_x;  // 0 when not known
+    double dpi_x;  // carried to the output file
     double dpi_y;
     int threads;   // PNG compression threads; 0 for one per core
 };
@@ -45,6 +45,3 @@ int WriteSinkRow(RowSink* sink, const uint8_t* bgr, char (&why)[kReasonSize]);
 int FinishRowSink(RowSink* sink, char (&why)[kReasonSize]);
 // Stops the writer (its threads) and lets go of the file, finished or not.
 void EndRowSink(RowSink* sink);
-
-// Compression threads the PNG writer runs; 0 for other formats.
-int RowSinkThreads(const RowSink& sink);

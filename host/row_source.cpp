@@ -52,6 +52,12 @@ static int OpenBmpSource(RowSource* source, const uint8_t* head, size_t head_siz
     source->width = source->layout.width;
     source->height = source->layout.height;
     BmpDpi(source->layout, &source->dpi_x, &source->dpi_y);
+    // A file that gives none counts as 96 dots per inch, as the system's
+    // decoders have it for every other format.
+    if (!(source->dpi_x > 0.0 && source->dpi_y > 0.0)) {
+        source->dpi_x = 96.0;
+        source->dpi_y = 96.0;
+    }
     if (BmpRowsStream(source->layout)) {
         source->kind = kSourceBmpRows;
         return 1;

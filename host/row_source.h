@@ -22,7 +22,7 @@ struct RowSource {
     RowSourceKind kind;
     int32_t width;
     int32_t height;
-    double dpi_x;  // 0 when the file gives none
+    double dpi_x;  // the file's resolution; 96 when it gives none
     double dpi_y;
     FileWindow window;
     BmpLayout layout;

@@ -235,6 +235,28 @@ apply_large)
     done
     ;;
 
+apply_resolution)
+    # The input's resolution is carried to the output, through every reader
+    # and writer; a BMP file without one counts as 96 dots per inch, as the
+    # system's decoder has it.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 300x200 "BMP3:$scratch/in.bmp"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 150 "PNG24:$scratch/in.png"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 0 "BMP3:$scratch/none.bmp"
+    put_le "$scratch/none.bmp" 38 8 0
+    for row in "in.bmp out.png 300x200" "in.bmp out.bmp 300x200" "in.bmp out.tif 300x200" \
+        "in.png out.bmp 150x150" "in.png out.png 150x150" "none.bmp none.png 96x96"; do
+        read -r input output density <<<"$row"
+        zq apply "$scratch/$input" "$scratch/$output" --settings "$scratch/settings"
+        expect_status 0 "$input to $output"
+        written=$("$IDENTIFY" -units PixelsPerInch -format '%[fx:round(resolution.x)]x%[fx:round(resolution.y)]' \
+            "$scratch/$output")
+        [ "$written" = "$density" ] || fail "$input to $output: resolution $written, expected $density"
+    done
+    ;;
+
 apply_in_place)
     # The output replaces its file only when complete, so IN may be OUT (the
     # BMP reader lets go of its mapping first), and nothing but the image is

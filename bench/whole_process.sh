@@ -103,13 +103,15 @@ milliseconds_of() {
 }
 
 # The Windows program's own process: `wine` hands it to a process that is not
-# its child. Found by its name and a file of this bench's folder that it holds
-# open (its command line is not readable from outside).
+# its child. Found by its name and its mapping of the input in this bench's
+# folder (its command line is not readable from outside, and its file handles
+# live in the Wine server).
 zqhost_pid() {
-    local process
+    local process name
     for process in /proc/[0-9]*; do
-        [ "$(cat "$process/comm" 2>/dev/null)" = zqhost.exe ] || continue
-        find "$process/fd" -maxdepth 1 -lname "$work/*" 2>/dev/null | grep -q . && { echo "${process#/proc/}"; return 0; }
+        read -r name 2>/dev/null <"$process/comm" || continue
+        [ "$name" = zqhost.exe ] || continue
+        grep -qF "$work/" "$process/maps" 2>/dev/null && { echo "${process#/proc/}"; return 0; }
     done
     return 1
 }

@@ -30,8 +30,7 @@ enum BandState { kBandFree, kBandQueued, kBandDone };
 // written by the caller. A slot's buffers are kept for the bands that reuse it.
 struct PngBand {
     uint8_t* raw;            // rows × row_bytes, RGB
-    uint8_t* above;          // the row before the band (its last row's filters need it)
-    int has_above;
+    uint8_t* above;          // the row before the band (zeros for the first), for its first row's filters
     int32_t rows;
     int first;               // carries the zlib header
     int last;                // ends the zlib stream
@@ -45,11 +44,9 @@ struct PngBand {
     BandState state;
 };
 
-// What a worker needs besides the band: the filtered rows and the candidate
-// rows of the filter choice.
+// What a worker needs besides the band: the filtered rows.
 struct FilterScratch {
     uint8_t* filtered;       // rows_per_band × (1 + row_bytes)
-    uint8_t* candidates;     // 4 × row_bytes: sub, up, average, Paeth
 };
 
 }  // namespace
@@ -126,69 +123,99 @@ int WriteChunk(PngWriter* writer, const char (&type)[5], const uint8_t* data, ui
            writer->write(writer->context, crc, sizeof crc);
 }
 
-// The filter choice's measure: the filtered bytes taken as signed, summed
-// without their sign.
-uint64_t SumOfMagnitudes(const uint8_t* row, size_t size)
+// A filtered byte's weight in the filter choice: taken as signed, without
+// its sign (0 … 128).
+inline uint32_t Magnitude(uint8_t filtered)
 {
-    uint64_t sum = 0;
-    for (size_t i = 0; i < size; ++i) sum += row[i] < 128 ? row[i] : 256u - row[i];
-    return sum;
+    const int value = static_cast<int8_t>(filtered);
+    return static_cast<uint32_t>(value < 0 ? -value : value);
 }
 
-uint8_t Paeth(uint8_t left, uint8_t above, uint8_t above_left)
+// The Paeth predictor. The distances of left + above - above_left to each of
+// the three are written without branches, so that the loops over a row
+// vectorize.
+inline uint8_t Paeth(uint8_t left, uint8_t above, uint8_t above_left)
 {
-    int estimate = left + above - above_left;
-    int to_left = estimate > left ? estimate - left : left - estimate;
-    int to_above = estimate > above ? estimate - above : above - estimate;
-    int to_above_left = estimate > above_left ? estimate - above_left : above_left - estimate;
-    if (to_left <= to_above && to_left <= to_above_left) return left;
-    return to_above <= to_above_left ? above : above_left;
+    const int to_left = above > above_left ? above - above_left : above_left - above;
+    const int to_above = left > above_left ? left - above_left : above_left - left;
+    const int sum = left + above - 2 * above_left;
+    const int to_above_left = sum < 0 ? -sum : sum;
+    const uint8_t above_or_corner = to_above <= to_above_left ? above : above_left;
+    return to_left <= to_above && to_left <= to_above_left ? left : above_or_corner;
 }
 
-// Filters one row (above is null for the image's first row, which has zeros
-// above it) into out: the filter type byte, then the bytes of the filter whose
-// sum of magnitudes is least, the earlier type winning a tie.
-void FilterRow(const uint8_t* row, const uint8_t* above, size_t size, uint8_t* candidates, uint8_t* out)
+// The five filters' sums of magnitudes over one row, without storing the
+// filtered bytes; counted in 32 bits over spans short enough not to overflow.
+void FilterSums(const uint8_t* row, const uint8_t* above, size_t size, uint64_t (&sums)[kFilterTypes])
 {
-    uint8_t* sub = candidates;
-    uint8_t* up = candidates + size;
-    uint8_t* average = candidates + 2 * size;
-    uint8_t* paeth = candidates + 3 * size;
+    constexpr size_t kSpan = 1 << 16;  // 128 × 2^16 fits 32 bits
     const size_t bpp = kBytesPerPixel;
-    for (size_t i = 0; i < size && i < bpp; ++i) {
-        uint8_t b = above ? above[i] : 0;
-        sub[i] = row[i];
-        up[i] = static_cast<uint8_t>(row[i] - b);
-        average[i] = static_cast<uint8_t>(row[i] - (b >> 1));
-        paeth[i] = static_cast<uint8_t>(row[i] - b);  // Paeth of (0, b, 0) is b
+    for (uint64_t& sum : sums) sum = 0;
+    for (size_t i = 0; i < size && i < bpp; ++i) {  // nothing to the left: a = c = 0
+        sums[0] += Magnitude(row[i]);
+        sums[1] += Magnitude(row[i]);
+        sums[2] += Magnitude(static_cast<uint8_t>(row[i] - above[i]));
+        sums[3] += Magnitude(static_cast<uint8_t>(row[i] - (above[i] >> 1)));
+        sums[4] += Magnitude(static_cast<uint8_t>(row[i] - above[i]));
     }
-    if (above) {
-        for (size_t i = bpp; i < size; ++i) {
-            sub[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
-            up[i] = static_cast<uint8_t>(row[i] - above[i]);
-            average[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
-            paeth[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], above[i], above[i - bpp]));
+    for (size_t start = bpp; start < size; start += kSpan) {
+        const size_t end = size - start > kSpan ? start + kSpan : size;
+        uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+        for (size_t i = start; i < end; ++i) {
+            const uint8_t x = row[i], a = row[i - bpp], b = above[i], c = above[i - bpp];
+            none += Magnitude(x);
+            sub += Magnitude(static_cast<uint8_t>(x - a));
+            up += Magnitude(static_cast<uint8_t>(x - b));
+            average += Magnitude(static_cast<uint8_t>(x - ((a + b) >> 1)));
+            paeth += Magnitude(static_cast<uint8_t>(x - Paeth(a, b, c)));
         }
-    } else {
-        for (size_t i = bpp; i < size; ++i) {
-            sub[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
-            up[i] = row[i];
-            average[i] = static_cast<uint8_t>(row[i] - (row[i - bpp] >> 1));
-            paeth[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);  // Paeth of (a, 0, 0) is a
-        }
+        sums[0] += none;
+        sums[1] += sub;
+        sums[2] += up;
+        sums[3] += average;
+        sums[4] += paeth;
     }
-    const uint8_t* filtered[kFilterTypes] = {row, sub, up, average, paeth};
+}
+
+// One row filtered with `type` into out.
+void ApplyFilter(int type, const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+{
+    const size_t bpp = kBytesPerPixel;
+    const size_t head = size < bpp ? size : bpp;
+    switch (type) {
+    case 0: memcpy(out, row, size); break;
+    case 1:
+        memcpy(out, row, head);
+        for (size_t i = bpp; i < size; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+        break;
+    case 2:
+        for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - (above[i] >> 1));
+        for (size_t i = bpp; i < size; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
+        break;
+    default:
+        for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);  // Paeth of (0, b, 0)
+        for (size_t i = bpp; i < size; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], above[i], above[i - bpp]));
+        break;
+    }
+}
+
+// Filters one row into out: the filter type byte, then the bytes of the
+// filter whose sum of magnitudes is least, the earlier type winning a tie.
+// The image's first row has a row of zeros above it.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+{
+    uint64_t sums[kFilterTypes];
+    FilterSums(row, above, size, sums);
     int best = 0;
-    uint64_t best_sum = SumOfMagnitudes(row, size);
-    for (int type = 1; type < kFilterTypes; ++type) {
-        uint64_t sum = SumOfMagnitudes(filtered[type], size);
-        if (sum < best_sum) {
-            best_sum = sum;
-            best = type;
-        }
-    }
+    for (int type = 1; type < kFilterTypes; ++type)
+        if (sums[type] < sums[best]) best = type;
     out[0] = static_cast<uint8_t>(best);
-    memcpy(out + 1, filtered[best], size);
+    ApplyFilter(best, row, above, size, out + 1);
 }
 
 // Makes room for `capacity` bytes of output, keeping what is there.
@@ -245,8 +272,7 @@ int AllocateScratch(const PngWriter* writer, FilterScratch* scratch)
     if (!scratch->filtered)
         scratch->filtered =
             static_cast<uint8_t*>(ImageioAlloc(static_cast<size_t>(writer->rows_per_band) * (1 + writer->row_bytes)));
-    if (!scratch->candidates) scratch->candidates = static_cast<uint8_t*>(ImageioAlloc(4 * writer->row_bytes));
-    return scratch->filtered && scratch->candidates;
+    return scratch->filtered != nullptr;
 }
 
 // Filters and deflates one band; its sums for the chunk and the stream.
@@ -258,8 +284,8 @@ void ProcessBand(const PngWriter* writer, FilterScratch* scratch, PngBand* band)
     band->filtered_size = static_cast<size_t>(band->rows) * (1 + size);
     for (int32_t r = 0; r < band->rows; ++r) {
         const uint8_t* row = band->raw + static_cast<size_t>(r) * size;
-        const uint8_t* above = r > 0 ? row - size : band->has_above ? band->above : nullptr;
-        FilterRow(row, above, size, scratch->candidates, scratch->filtered + static_cast<size_t>(r) * (1 + size));
+        const uint8_t* above = r > 0 ? row - size : band->above;
+        FilterRow(row, above, size, scratch->filtered + static_cast<size_t>(r) * (1 + size));
     }
     band->adler = Adler32Of(scratch->filtered, band->filtered_size);
     if (!DeflateBand(writer, scratch->filtered, band)) return;
@@ -352,8 +378,9 @@ int PrepareBand(PngWriter* writer, int32_t index)
     band->rows = static_cast<int32_t>(rows_left < writer->rows_per_band ? rows_left : writer->rows_per_band);
     band->first = index == 0;
     band->last = index == writer->band_count - 1;
-    band->has_above = index > 0;
-    if (band->has_above) {
+    if (index == 0) {
+        memset(band->above, 0, size);  // the image's first row has zeros above it
+    } else {
         // The band before is queued or done, but its slot is not reused until
         // it is written, so its last row is still there.
         const PngBand* before = SlotOf(writer, index - 1);
@@ -387,7 +414,6 @@ void FreeWriter(PngWriter* writer)
     }
     for (int i = 0; writer->scratch && i < writer->scratch_count; ++i) {
         ImageioFree(writer->scratch[i].filtered);
-        ImageioFree(writer->scratch[i].candidates);
     }
     ImageioFree(writer->bands);
     ImageioFree(writer->scratch);

@@ -124,7 +124,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     if (status == kExitOk && line.out_dir && !EnsureOutputFolder(line.out_dir)) status = kExitOutputImage;
     if (status != kExitOk) return status;
     batch->session_begun = 1;
-    status = BeginApplySession(line.plugin, batch->settings_dir, &batch->session);
+    status = BeginApplySession(line.plugin, batch->settings_dir, line.threads, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);
 }

@@ -10,8 +10,7 @@ static const OptionDescription kOptions[] = {
     {"--force", nullptr, kOptionForce, "write a pattern name that is not in the pattern folder"},
     {"--keep-going", nullptr, kOptionKeepGoing, "go on with the next file when one fails (the default)"},
     {"--stop-on-error", nullptr, kOptionStopOnError, "stop at the first file that fails"},
-    // Taken already so that scripts may give it; listed once the image code uses the count.
-    {"--threads", "N", kOptionThreads, nullptr},
+    {"--threads", "N", kOptionThreads, "threads that compress PNG output (default: one per core)"},
     {"--sheet", "OUT.png", kOptionSheet, "draw every listed pattern into one PNG picture"},
     {"--plugin", "PATH", kOptionPlugin, "the plug-in file (default: ZQ_MESH.dll beside zqhost.exe)"},
     {"--settings", "DIR", kOptionSettings, "the settings folder (default: %APPDATA%\\zq_mesh\\)"},

@@ -36,3 +36,15 @@ const char* ExtensionOfFormat(ImageFormat format)
     }
     return "";
 }
+
+const char* ImageFormatName(ImageFormat format)
+{
+    switch (format) {
+    case kFormatPng: return "PNG";
+    case kFormatBmp: return "BMP";
+    case kFormatJpeg: return "JPEG";
+    case kFormatTiff: return "TIFF";
+    case kFormatNone: break;
+    }
+    return "?";
+}

@@ -20,3 +20,6 @@ ImageFormat FormatOfOptionValue(const char* value);
 
 // The extension an output in that format gets: ".png", ".bmp", ".jpg", ".tif".
 const char* ExtensionOfFormat(ImageFormat format);
+
+// "PNG", "BMP", "JPEG" or "TIFF", for messages.
+const char* ImageFormatName(ImageFormat format);

@@ -4,10 +4,8 @@
 #include "include/zq_mesh.h"
 #include "plugin/module.h"
 
-#include <windows.h>
-
 struct HostPlugin {
-    HMODULE module;
+    void* module;  // the loaded module; null when none
     char path[kPathSize];
 };
 

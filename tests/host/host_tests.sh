@@ -5,7 +5,8 @@
 #
 # ctest runs one CASE per test inside scripts/with-wine. The environment names
 # the programs: ZQHOST, ZQ_PLUGIN_DIR (folder of ZQ_MESH.dll), ZQ_STUB_PLUGIN,
-# ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and ZQ_SCRATCH. Exit 0 when every check of the
+# ZQ_SCRIPTED_PLUGIN, ZQ_WIC_DECODE, ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and
+# ZQ_SCRATCH. Exit 0 when every check of the
 # case held, 1 when one failed, 77 when the case cannot run yet.
 set -u
 
@@ -49,6 +50,70 @@ make_pattern() {
 make_mesh_pattern() {
     make_pattern "$1" -size 5x3 xc:white -fill black -draw 'point 0,0' -draw 'point 2,1' \
         -fill yellow -draw 'point 4,2' -fill blue -draw 'point 1,2' -type truecolor
+}
+
+# The error is one line: nothing but the progress bar before it.
+expect_one_error_line() {
+    local lines
+    lines=$(grep -c '^zqhost: ' <<<"$err")
+    [ "$lines" -eq 1 ] || fail "$1: $lines error lines, expected one: $err"
+}
+
+# No temporary file of zqhost's is left in the folder.
+expect_no_temporary() {
+    local left
+    left=$(find "$1" -maxdepth 1 -name 'zqh*.tmp')
+    [ -z "$left" ] || fail "$2: temporary files left: $left"
+}
+
+# pngcheck accepts the file (every chunk, CRC and the zlib stream).
+expect_valid_png() {
+    pngcheck -v "$1" >"$scratch/pngcheck.log" 2>&1 || fail "$2: pngcheck refuses $1: $(tail -3 "$scratch/pngcheck.log")"
+}
+
+# The system's own decoder (WIC) reads the file as the expected picture.
+expect_wic_pixels() {
+    wine "$ZQ_WIC_DECODE" "$1" "$scratch/wic.ppm" 2>"$scratch/wic.log" ||
+        fail "$3: WIC cannot decode $1: $(cat "$scratch/wic.log")"
+    same_pixels "$scratch/wic.ppm" "$2" "$3 (decoded by WIC)"
+}
+
+# put_le FILE OFFSET BYTES VALUE: VALUE as a little-endian number of BYTES
+# bytes at OFFSET of FILE.
+put_le() {
+    local text="" i
+    for ((i = 0; i < $3; i++)); do text+=$(printf '\\x%02x' $((($4 >> (8 * i)) & 255))); done
+    printf "$text" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# make_top_down BOTTOM_UP TOP_DOWN: the same picture with its rows stored top
+# row first and a negative height, as ImageMagick does not write them.
+make_top_down() {
+    local offset width height bits stride row
+    offset=$(od -An -tu4 -j10 -N4 "$1")
+    width=$(od -An -td4 -j18 -N4 "$1")
+    height=$(od -An -td4 -j22 -N4 "$1")
+    bits=$(od -An -tu2 -j28 -N2 "$1")
+    stride=$(((bits * width + 31) / 32 * 4))
+    head -c "$offset" "$1" >"$2"
+    put_le "$2" 22 4 $((-height))
+    for ((row = height - 1; row >= 0; row--)); do
+        dd if="$1" bs="$stride" skip=$((offset + row * stride)) count=1 iflag=skip_bytes status=none
+    done >>"$2"
+}
+
+# zq_with_file_limit KIB ARGS...: zq with files limited to KIB KiB, as a full
+# disk would stop them (the signal is ignored, so the write fails instead).
+zq_with_file_limit() {
+    local limit=$1
+    shift
+    (
+        ulimit -f "$limit"
+        trap '' XFSZ
+        wine "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
+    )
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
 }
 
 # make_source FILE: 37 x 23 (odd sizes, so rows are not 4-byte multiples),
@@ -205,35 +270,64 @@ apply_output_formats)
     ;;
 
 apply_large)
-    # 4000 x 1500 is more rows than the host hands WIC in one call, both for
-    # frames read as they stand (24-bit BMP) and for converted ones (RGBA).
+    # 4000 x 1500: the BMP file (18 MB) is more than one mapped view of it,
+    # read bottom-up and top-down, and more rows than the host hands WIC in
+    # one call, both for frames read as they stand and for converted ones
+    # (RGBA).
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern" --color 0,255,255
     "$MAGICK" -size 1500x4000 gradient:red-blue -rotate 90 \( -size 4000x1500 gradient:lime-black \) \
         -compose plus -composite -depth 8 "PNG24:$scratch/source.png"
     "$MAGICK" "$scratch/source.png" "BMP3:$scratch/in.bmp"
+    make_top_down "$scratch/in.bmp" "$scratch/top_down.bmp"
     "$MAGICK" "$scratch/source.png" -alpha set -channel A -evaluate set 50% +channel "PNG32:$scratch/in.png"
     expected_image "$scratch/source.png" "$patterns_dir/$pattern" 0,255,255 "$scratch/expected.png"
-    for row in "in.bmp out.png" "in.png out.bmp"; do
+    for row in "in.bmp out.png" "top_down.bmp out.bmp" "in.png out.bmp" "in.bmp out.tif"; do
         zq apply "$scratch/${row% *}" "$scratch/${row#* }" --settings "$scratch/settings"
         expect_status 0 "apply $row"
         same_pixels "$scratch/${row#* }" "$scratch/expected.png" "$row"
     done
     ;;
 
+apply_resolution)
+    # The input's resolution is carried to the output, through every reader
+    # and writer; a BMP file without one counts as 96 dots per inch, as the
+    # system's decoder has it.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 300x200 "BMP3:$scratch/in.bmp"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 150 "PNG24:$scratch/in.png"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 0 "BMP3:$scratch/none.bmp"
+    put_le "$scratch/none.bmp" 38 8 0
+    for row in "in.bmp out.png 300x200" "in.bmp out.bmp 300x200" "in.bmp out.tif 300x200" \
+        "in.png out.bmp 150x150" "in.png out.png 150x150" "none.bmp none.png 96x96"; do
+        read -r input output density <<<"$row"
+        zq apply "$scratch/$input" "$scratch/$output" --settings "$scratch/settings"
+        expect_status 0 "$input to $output"
+        written=$("$IDENTIFY" -units PixelsPerInch -format '%[fx:round(resolution.x)]x%[fx:round(resolution.y)]' \
+            "$scratch/$output")
+        [ "$written" = "$density" ] || fail "$input to $output: resolution $written, expected $density"
+    done
+    ;;
+
 apply_in_place)
-    # The output replaces its file only when complete, so IN may be OUT, and
-    # nothing but the image is left in its folder.
+    # The output replaces its file only when complete, so IN may be OUT (the
+    # BMP reader lets go of its mapping first), and nothing but the image is
+    # left in its folder.
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern" --color 1,2,3
     mkdir -p "$scratch/images"
     make_source "$scratch/images/picture.png"
+    "$MAGICK" "$scratch/images/picture.png" "BMP3:$scratch/images/picture.bmp"
     expected_image "$scratch/images/picture.png" "$patterns_dir/$pattern" 1,2,3 "$scratch/expected.png"
-    zq apply "$scratch/images/picture.png" "$scratch/images/picture.png" --settings "$scratch/settings"
-    expect_status 0 "apply in place"
-    same_pixels "$scratch/images/picture.png" "$scratch/expected.png" "in place"
-    left=$(ls "$scratch/images")
-    [ "$left" = picture.png ] || fail "files left in the image folder: $left"
+    for picture in picture.png picture.bmp; do
+        zq apply "$scratch/images/$picture" "$scratch/images/$picture" --settings "$scratch/settings"
+        expect_status 0 "apply $picture in place"
+        same_pixels "$scratch/images/$picture" "$scratch/expected.png" "$picture in place"
+    done
+    left=$(ls "$scratch/images" | tr '\n' ' ')
+    [ "$left" = "picture.bmp picture.png " ] || fail "files left in the image folder: $left"
     ;;
 
 apply_progress)
@@ -256,6 +350,192 @@ apply_progress)
     expect_status 0 "apply tall"
     percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9\n' | tr '\n' ' ')
     [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "tall image's bar showed: $percentages"
+    ;;
+
+apply_stream_sizes)
+    # Rows stream from the BMP reader through the plug-in into the writers.
+    # Each size (odd rows, one row, one band, many bands) and thread count
+    # gives the filter's picture as ImageMagick and WIC decode it, and a PNG
+    # that pngcheck accepts.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,100,50
+    sizes=(
+        1x1       # 1: one pixel
+        2x3       # 2: rows of 6 bytes, 8 in the BMP file
+        3x1       # 3: one row
+        4x5       # 4: rows a multiple of 4 bytes
+        5x4       # 5: width not a multiple of 4
+        37x23     # 6: odd both ways
+        1000x90   # 7: fewer rows than one PNG band (about 350 rows at this width)
+        1000x2000 # 8: many bands
+    )
+    for size in "${sizes[@]}"; do
+        in="$scratch/$size.bmp"
+        expected="$scratch/$size.expected.png"
+        "$MAGICK" -size "$size" gradient:red-blue -attenuate 0.5 +noise Uniform -depth 8 "BMP3:$in" ||
+            fail "ImageMagick: $size"
+        expected_image "$in" "$patterns_dir/$pattern" 200,100,50 "$expected"
+        for row in "threads1.png --threads 1" "threads4.png --threads 4" "out.bmp"; do
+            read -r output options <<<"$row"
+            written="$scratch/$size.$output"
+            # shellcheck disable=SC2086 # the options are words
+            zq apply "$in" "$written" --settings "$scratch/settings" $options
+            expect_status 0 "$size to $output"
+            same_pixels "$written" "$expected" "$size to $output"
+            expect_wic_pixels "$written" "$expected" "$size to $output"
+            [ "${output##*.}" = png ] && expect_valid_png "$written" "$size to $output"
+        done
+    done
+    ;;
+
+apply_bmp_forms)
+    # BMP files are read by the host itself, rows from the mapping of the
+    # file: every form gives the picture ImageMagick sees in it.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 250,10,130
+    make_source "$scratch/source.png"
+    forms=(
+        "BMP3:bottom_up.bmp"  # 1: 24 bits, rows bottom-up
+        "top_down.bmp"        # 2: the same rows stored top-down (made below)
+        "BMP3:rgb32.bmp"      # 3: 32 bits, no masks; the alpha byte is dropped
+        "BMP:bitfields32.bmp" # 4: 32 bits with masks, V5 header
+        "BMP3:palette8.bmp"   # 5: 8-bit palette, not compressed
+        "BMP3:palette4.bmp"   # 6: 4-bit palette
+        "BMP3:bilevel.bmp"    # 7: 1 bit
+        "BMP:rgb565.bmp"      # 8: 16 bits with masks
+    )
+    for form in "${forms[@]}"; do
+        file=${form#*:}
+        options=()
+        case "$file" in
+        top_down.bmp)
+            make_top_down "$scratch/bottom_up.bmp" "$scratch/top_down.bmp"
+            [ "$(od -An -td4 -j22 -N4 "$scratch/top_down.bmp" | tr -d ' ')" = -23 ] ||
+                fail "top_down.bmp does not have a negative height"
+            ;;
+        rgb32.bmp) options=(-alpha set -channel A -evaluate set 60% +channel -define bmp3:alpha=true) ;;
+        bitfields32.bmp) options=(-alpha set -channel A -evaluate set 60% +channel) ;;
+        palette8.bmp) options=(-colors 200 -type palette -compress none) ;;
+        palette4.bmp) options=(-colors 12 -type palette -compress none) ;;
+        bilevel.bmp) options=(-type bilevel) ;;
+        rgb565.bmp) options=(-define bmp:subtype=RGB565) ;;
+        esac
+        if [ "$file" != top_down.bmp ]; then
+            "$MAGICK" "$scratch/source.png" "${options[@]}" "${form%%:*}:$scratch/$file" || fail "ImageMagick: $form"
+        fi
+        zq apply "$scratch/$file" "$scratch/$file.out.png" --settings "$scratch/settings"
+        expect_status 0 "apply $file"
+        # The top-down file holds the bottom-up one's picture.
+        reference="$scratch/$file"
+        [ "$file" = top_down.bmp ] && reference="$scratch/bottom_up.bmp"
+        expected_image "$reference" "$patterns_dir/$pattern" 250,10,130 "$scratch/$file.expected.png"
+        same_pixels "$scratch/$file.out.png" "$scratch/$file.expected.png" "$file"
+    done
+    # The depths really are those the rows name.
+    for row in "rgb32 32 0" "bitfields32 32 3" "palette8 8 0" "palette4 4 0" "bilevel 1 0" "rgb565 16 3"; do
+        read -r name bits compression <<<"$row"
+        [ "$(od -An -tu2 -j28 -N2 "$scratch/$name.bmp" | tr -d ' ')" = "$bits" ] &&
+            [ "$(od -An -tu4 -j30 -N4 "$scratch/$name.bmp" | tr -d ' ')" = "$compression" ] ||
+            fail "$name.bmp is not $bits bits with compression $compression"
+    done
+    ;;
+
+errors_input_streams)
+    # Input that ends early or whose headers do not hold: status 3 with one
+    # line naming the file and why, and no output (or temporary file) made.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    mkdir -p "$scratch/out"
+    "$MAGICK" "$scratch/source.png" "BMP3:$scratch/good.bmp"
+    "$MAGICK" "$scratch/source.png" -type palette -compress rle "BMP3:$scratch/good_rle.bmp"
+    "$MAGICK" "$scratch/source.png" "PNG24:$scratch/good.png"
+    # name, made from, how (a length to cut to, or offset size value to put), what stderr names
+    damaged=(
+        "cut_rows.bmp good.bmp cut:1500 cut short"       # 1: half the rows missing
+        "cut_rle.bmp good_rle.bmp cut:-40 cut short"     # 2: the RLE data ends early
+        "cut.png good.png cut:-200 damaged or truncated" # 3: a PNG cut short
+        "wide.bmp good.bmp 18:4:1000000 cut short"       # 4: a width far beyond the file's rows
+        "tall.bmp good.bmp 22:4:-2147483647 cut short"   # 5: top-down, far too many rows
+        "zero_height.bmp good.bmp 22:4:0 height"         # 6
+        "bits.bmp good.bmp 28:2:7 bits per pixel"        # 7
+        "jpeg.bmp good.bmp 30:4:4 compression 4"         # 8: JPEG inside
+        "header.bmp good.bmp 14:4:20 info header"        # 9: no such header size
+        "offset.bmp good.bmp 10:4:4000000000 cut short"  # 10: the rows begin past the end
+        "planes.bmp good.bmp 26:2:3 plane"               # 11
+    )
+    for row in "${damaged[@]}"; do
+        read -r name source how reason <<<"$row"
+        cp "$scratch/$source" "$scratch/$name"
+        case "$how" in
+        cut:*) truncate -s "${how#cut:}" "$scratch/$name" ;;  # -N cuts N bytes off the end
+        *) IFS=: read -r offset bytes value <<<"$how" && put_le "$scratch/$name" "$offset" "$bytes" "$value" ;;
+        esac
+        zq apply "$scratch/$name" "$scratch/out/out.png" --settings "$scratch/settings"
+        expect_status 3 "$name"
+        expect_stderr "cannot read the input image '$scratch/$name': " "$name"
+        expect_stderr "$reason" "$name"
+        expect_one_error_line "$name"
+    done
+    expect_no_file "$scratch/out/out.png" "damaged inputs"
+    expect_no_temporary "$scratch/out" "damaged inputs"
+    ;;
+
+errors_output_streams)
+    # An output that cannot be completed leaves the file of that name as it
+    # was and no temporary file: the disk fills up (a file size limit stands
+    # in for it) with each writer, or the folder goes away during the run.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    "$MAGICK" -size 400x300 xc:gray +noise Random -depth 8 "BMP3:$scratch/in.bmp"
+    mkdir -p "$scratch/out"
+    for output in out.png out.bmp out.tif; do
+        echo "old content" >"$scratch/out/$output"
+        zq_with_file_limit 100 apply "$scratch/in.bmp" "$scratch/out/$output" --settings "$scratch/settings"
+        expect_status 4 "full disk, $output"
+        expect_stderr "cannot write the output image" "full disk, $output"
+        expect_one_error_line "full disk, $output"
+        [ "$(cat "$scratch/out/$output")" = "old content" ] || fail "full disk, $output: the old file was changed"
+    done
+    expect_no_temporary "$scratch/out" "full disk"
+    # The plug-in pauses halfway; meanwhile the output's folder is removed.
+    mkdir -p "$scratch/paused" "$scratch/vanishing"
+    echo pause >"$scratch/paused/script.txt"
+    wine "$zqhost_program" apply "$scratch/in.bmp" "$scratch/vanishing/out.png" --plugin "$ZQ_SCRIPTED_PLUGIN" \
+        --settings "$scratch/paused" >"$scratch/stdout" 2>"$scratch/stderr" &
+    host=$!
+    for ((waited = 0; waited < 300; waited++)); do
+        [ -e "$scratch/paused/paused" ] && break
+        sleep 0.1
+    done
+    [ -e "$scratch/paused/paused" ] || fail "the scripted plug-in never paused"
+    rm -rf "$scratch/vanishing"
+    touch "$scratch/paused/go"
+    wait "$host"
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 4 "vanished folder"
+    expect_stderr "its folder no longer exists" "vanished folder"
+    expect_one_error_line "vanished folder"
+    expect_no_file "$scratch/vanishing" "vanished folder"
+    ;;
+
+errors_filter_rows)
+    # A plug-in that hands back too few rows, rows out of order or part of a
+    # row: the run fails (status 8) and no output is written.
+    make_source "$scratch/in.png"
+    for row in "skip-last 22 of the 23 rows" "out-of-order row 1" "part-of-row columns 0 to 35"; do
+        script=${row%% *}
+        mkdir -p "$scratch/$script"
+        echo "$script" >"$scratch/$script/script.txt"
+        zq apply "$scratch/in.png" "$scratch/$script.png" --plugin "$ZQ_SCRIPTED_PLUGIN" --settings "$scratch/$script"
+        expect_status 8 "$script"
+        expect_stderr "the filter run went wrong" "$script"
+        expect_stderr "${row#* }" "$script"
+        expect_one_error_line "$script"
+        expect_no_file "$scratch/$script.png" "$script"
+    done
+    expect_no_temporary "$scratch" "misbehaving plug-in"
     ;;
 
 title)
@@ -328,6 +608,11 @@ errors_usage)
     usage_case "pattern with a folder" config --pattern ../elsewhere.bmp
     usage_case "pattern with a backslash" config --pattern 'sub\name.bmp'
     usage_case "pattern too long" config --pattern "$(head -c 256 /dev/zero | tr '\0' a).bmp"
+    for threads in 0 1025 -1 4x ""; do
+        usage_case "--threads '$threads'" apply a.png b.png --threads "$threads"
+        expect_stderr "--threads wants a whole number from 1 to 1024" "--threads '$threads'"
+    done
+    usage_case "--threads on another command" title --threads 2
     expect_no_file "$scratch/zq_mesh.dat" "usage errors"
     ;;
 

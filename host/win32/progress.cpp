@@ -2,6 +2,8 @@
 
 #include "host/report.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -60,16 +62,16 @@ static DWORD WINAPI StartDesktop(LPVOID)
     return 0;
 }
 
-HANDLE BeginDesktopStart() { return CreateThread(nullptr, 0, StartDesktop, nullptr, 0, nullptr); }
+void* BeginDesktopStart() { return CreateThread(nullptr, 0, StartDesktop, nullptr, 0, nullptr); }
 
-void EndDesktopStart(HANDLE thread)
+void EndDesktopStart(void* thread)
 {
     if (!thread) return;
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
 }
 
-HWND CreateProgressWindow()
+void* CreateProgressWindow()
 {
     progress.shown_percent = -1;
     progress.finished = 0;
@@ -88,9 +90,9 @@ HWND CreateProgressWindow()
     return window;
 }
 
-void DestroyProgressWindow(HWND window)
+void DestroyProgressWindow(void* window)
 {
-    if (window) DestroyWindow(window);
+    if (window) DestroyWindow(static_cast<HWND>(window));
 }
 
 int ProgressFinished() { return progress.finished; }

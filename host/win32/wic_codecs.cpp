@@ -1,38 +1,42 @@
-// The imaging factory, and helpers shared by image reading and writing.
-#include "host/image.h"
+// The imaging factory, and helpers shared by the decoder and the encoder.
+#include "host/win32/wic.h"
 
 #include "host/report.h"
 
-int StartImaging(IWICImagingFactory** factory)
+int StartSystemCodecs(SystemCodecs* codecs)
 {
-    *factory = nullptr;
+    codecs->factory = nullptr;
     HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(result)) {
         ReportError("cannot start COM for the imaging component: %s.",
                     DescribeSystemError(static_cast<unsigned long>(result)));
         return 0;
     }
+    IWICImagingFactory* factory = nullptr;
     result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(factory));
+                              IID_PPV_ARGS(&factory));
     if (FAILED(result)) {
         ReportError("the Windows Imaging Component is not available: %s.",
                     DescribeSystemError(static_cast<unsigned long>(result)));
         CoUninitialize();
         return 0;
     }
+    codecs->factory = factory;
     return 1;
 }
 
-void StopImaging(IWICImagingFactory* factory)
+void StopSystemCodecs(SystemCodecs* codecs)
 {
-    if (factory) factory->Release();
+    if (!codecs->factory) return;
+    FactoryOf(*codecs)->Release();
+    codecs->factory = nullptr;
     CoUninitialize();
 }
 
-size_t RowsPerBlock(const HostImage& image)
+size_t RowsPerBlock(size_t stride)
 {
-    constexpr size_t kBlockBytes = size_t{16} << 20;
-    size_t rows = image.stride > 0 ? kBlockBytes / image.stride : 1;
+    constexpr size_t kBlockBytes = size_t{4} << 20;
+    size_t rows = stride > 0 ? kBlockBytes / stride : 1;
     return rows > 0 ? rows : 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -25,6 +26,12 @@ struct ProgressMessage {
     intptr_t lparam;
     size_t calls_before;  // how many row callbacks had come before it
 };
+
+inline bool operator==(const ProgressMessage& a, const ProgressMessage& b)
+{
+    return a.message == b.message && a.wparam == b.wparam && a.lparam == b.lparam &&
+           a.calls_before == b.calls_before;
+}
 
 struct MemoryImage {
     int32_t width = 0;
@@ -89,6 +96,27 @@ inline int CopyBufferToRow(MemoryImage& image, int32_t row, const uint8_t* buffe
     if (!pixels) return 0;
     memcpy(pixels, buffer, RowBytesOf(image));
     return 1;
+}
+
+// The logged calls as kind and row in order, "r0 w0 r1 w1", to compare with a
+// written-out sequence.
+inline std::string CallOrderOf(const MemoryImage& image)
+{
+    std::string order;
+    for (const RowCall& call : image.calls) {
+        if (!order.empty()) order += ' ';
+        order += call.kind + std::to_string(call.row);
+    }
+    return order;
+}
+
+// Each of `height` rows read, then written, top to bottom, in that form.
+inline std::string EveryRowInTurn(int32_t height)
+{
+    std::string order;
+    for (int32_t row = 0; row < height; ++row)
+        order += (row ? " r" : "r") + std::to_string(row) + " w" + std::to_string(row);
+    return order;
 }
 
 }  // namespace kit

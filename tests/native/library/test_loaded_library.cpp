@@ -7,6 +7,10 @@
 #include "include/zq_mesh.h"
 #include "patterns/pattern_set.h"
 #include "plugin/settings.h"
+#include "tests/kit/bmp_builder.h"
+#include "tests/kit/ink_rule.h"
+#include "tests/kit/memory_image.h"
+#include "tests/kit/settings_record.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kit::Bytes;
 
 // The library as the build leaves it, with the shipped patterns beside it.
 const std::string kBuiltLibrary = ZQ_MESH_LIBRARY;
@@ -82,15 +86,8 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
                    const std::string& pattern_name)
 {
-    MeshSettings record = {};
-    record.red = red;
-    record.green = green;
-    record.blue = blue;
-    ASSERT_LT(pattern_name.size(), sizeof record.pattern_name);
-    memcpy(record.pattern_name, pattern_name.c_str(), pattern_name.size());
-    Bytes bytes(sizeof record);
-    memcpy(bytes.data(), &record, sizeof record);
-    WriteFile(settings_dir + kSettingsFileName, bytes);
+    ASSERT_LT(pattern_name.size(), sizeof MeshSettings::pattern_name);
+    WriteFile(settings_dir + kSettingsFileName, kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
 }
 
 // A copy of the built library in `folder` (which gets a zq_mesh/ of its own),
@@ -106,78 +103,46 @@ std::string CopyLibraryInto(const std::string& folder)
 // One black pixel: all ink. One white pixel: none.
 Bytes OnePixelPattern(bool ink)
 {
-    return hostile::BitmapFile(1, 1, 24, 0, 0, [ink](int32_t, int32_t) { return ink ? 0u : 0xFFFFFFu; });
+    kit::BmpPicture picture;
+    picture.pixels = {ink ? 0u : 0xFFFFFFu};
+    return kit::BmpBytes(picture);
 }
 
-// The host's image and everything the library did to it, in order.
-struct HostImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    Bytes pixels;  // rows top to bottom, 3 bytes a pixel, blue first
-    std::vector<std::string> calls;  // "r0", "w0", "r1", ...: callback and row
-    struct Message {
-        uint32_t message;
-        uintptr_t wparam;
-        intptr_t lparam;
-        size_t calls_before;
-        bool operator==(const Message& other) const
-        {
-            return message == other.message && wparam == other.wparam && lparam == other.lparam &&
-                   calls_before == other.calls_before;
-        }
-    };
-    std::vector<Message> messages;
-};
+// The image the row callbacks work on; they take no context of their own.
+kit::MemoryImage* current_image = nullptr;
 
-// Every byte differs from its neighbours, so that a misplaced write shows.
-HostImage Image(int32_t width, int32_t height)
+// Rows are copied only for a call that asks for the whole row (0 to width - 1,
+// extra -1): one of any other span copies nothing, so the pixels show it.
+bool WholeRowAsked(const kit::MemoryImage& image, int32_t x_first, int32_t x_last, int32_t extra)
 {
-    HostImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(3 * static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(1 + i % 251);
-    return image;
-}
-
-HostImage* current_image = nullptr;
-
-uint8_t* RowOf(HostImage& image, int32_t row)
-{
-    return image.pixels.data() + 3 * static_cast<size_t>(image.width) * static_cast<size_t>(row);
-}
-
-bool RowCallValid(const HostImage& image, int32_t row, int32_t x_first, int32_t x_last, int32_t extra)
-{
-    return row >= 0 && row < image.height && x_first == 0 && x_last == image.width - 1 && extra == -1;
+    return x_first == 0 && x_last == image.width - 1 && extra == -1;
 }
 
 int ReadRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
 {
-    HostImage& image = *current_image;
-    image.calls.push_back("r" + std::to_string(row));
-    if (RowCallValid(image, row, x_first, x_last, extra))
-        memcpy(pixels, RowOf(image, row), 3 * static_cast<size_t>(image.width));
+    kit::MemoryImage& image = *current_image;
+    image.calls.push_back({'r', row, x_first, x_last, extra, pixels});
+    if (WholeRowAsked(image, x_first, x_last, extra)) kit::CopyRowToBuffer(image, row, pixels);
     return 1;
 }
 
 int WriteRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
 {
-    HostImage& image = *current_image;
-    image.calls.push_back("w" + std::to_string(row));
-    if (RowCallValid(image, row, x_first, x_last, extra))
-        memcpy(RowOf(image, row), pixels, 3 * static_cast<size_t>(image.width));
+    kit::MemoryImage& image = *current_image;
+    image.calls.push_back({'w', row, x_first, x_last, extra, pixels});
+    if (WholeRowAsked(image, x_first, x_last, extra)) kit::CopyBufferToRow(image, row, pixels);
     return 1;
 }
 
+// The native window record's callback, with the image as its context.
 void ReceiveProgress(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    auto* image = static_cast<HostImage*>(context);
+    auto* image = static_cast<kit::MemoryImage*>(context);
     image->messages.push_back({message, wparam, lparam, image->calls.size()});
 }
 
 // FilterProc over the image, with the window record or a null window.
-int RunFilter(const Library& library, HostImage& image, const std::string& settings_dir, bool window = true)
+int RunFilter(const Library& library, kit::MemoryImage& image, const std::string& settings_dir, bool window = true)
 {
     current_image = &image;
     ZqMeshProgress progress = {ReceiveProgress, &image};
@@ -189,35 +154,17 @@ int RunFilter(const Library& library, HostImage& image, const std::string& setti
     return result;
 }
 
-// Each row read, then written, top to bottom.
-std::vector<std::string> EveryRowInTurn(int32_t height)
+kit::MemoryImage Image(int32_t width, int32_t height)
 {
-    std::vector<std::string> calls;
-    for (int32_t row = 0; row < height; ++row) {
-        calls.push_back("r" + std::to_string(row));
-        calls.push_back("w" + std::to_string(row));
-    }
-    return calls;
-}
-
-// The plain rule: image pixel (x, y) takes the fill where ink(x mod width,
-// y mod height) says so, the pattern's row 0 its top.
-template <typename IsInk>
-Bytes InkRuleResult(const HostImage& image, int32_t pattern_width, int32_t pattern_height, IsInk is_ink,
-                    const uint8_t fill_bgr[3])
-{
-    Bytes out = image.pixels;
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x)
-            if (is_ink(x % pattern_width, y % pattern_height))
-                memcpy(&out[3 * (static_cast<size_t>(y) * image.width + x)], fill_bgr, 3);
-    return out;
+    kit::MemoryImage image;
+    kit::FillImage(image, width, height);
+    return image;
 }
 
 // A run that could not start: 0, and nothing sent, called or changed.
 void ExpectRefused(const Library& library, const std::string& settings_dir, const std::string& what)
 {
-    HostImage image = Image(5, 4);
+    kit::MemoryImage image = Image(5, 4);
     const Bytes original = image.pixels;
     EXPECT_EQ(0, RunFilter(library, image, settings_dir)) << what;
     EXPECT_TRUE(image.calls.empty()) << what;
@@ -229,7 +176,7 @@ void ExpectRefused(const Library& library, const std::string& settings_dir, cons
 // pixel takes the fill.
 void ExpectFilled(const Library& library, const std::string& settings_dir, const std::string& what)
 {
-    HostImage image = Image(3, 2);
+    kit::MemoryImage image = Image(3, 2);
     Bytes expected = image.pixels;
     for (size_t at = 0; at < expected.size(); at += 3) memcpy(&expected[at], "\x03\x02\x01", 3);
     EXPECT_EQ(1, RunFilter(library, image, settings_dir)) << what;
@@ -315,16 +262,16 @@ TEST(LoadedLibrary, EveryShippedPatternAsThePlainRule)
         const ShippedPattern& shipped = kShippedPatterns[i];
         PatternImage pattern;
         shipped.draw(pattern);
-        auto is_ink = [&](int32_t x, int32_t y) {
+        const kit::InkMap ink = kit::InkMapOf(pattern.width, pattern.height, [&](int32_t x, int32_t y) {
             uint32_t value = pattern.pixels[static_cast<size_t>(y) * pattern.width + x];
             uint32_t colour = pattern.bits == 24 ? value : pattern.palette[value];
             return (colour & 0xFF) == 0;
-        };
+        });
         WriteSettings(settings, fill[2], fill[1], fill[0], shipped.file_name);
-        HostImage image = Image(pattern.width * 2 + 3, 13);
-        const Bytes expected = InkRuleResult(image, pattern.width, pattern.height, is_ink, fill);
+        kit::MemoryImage image = Image(pattern.width * 2 + 3, 13);
+        const Bytes expected = kit::InkRuleResult(image.pixels, image.width, image.height, ink, fill);
         EXPECT_EQ(1, RunFilter(library, image, settings)) << shipped.file_name;
-        EXPECT_EQ(EveryRowInTurn(image.height), image.calls) << shipped.file_name;
+        EXPECT_EQ(kit::EveryRowInTurn(image.height), kit::CallOrderOf(image)) << shipped.file_name;
         EXPECT_TRUE(expected == image.pixels) << shipped.file_name;
     }
     Close(library);
@@ -338,9 +285,9 @@ TEST(LoadedLibrary, ProgressThroughTheWindowRecord)
     Library library = Open(kBuiltLibrary);
     ASSERT_NE(nullptr, library.filter);
     const std::string settings = ScratchFolder("settings");  // no file: mesh1.bmp in black
-    HostImage image = Image(4, 12);
+    kit::MemoryImage image = Image(4, 12);
     EXPECT_EQ(1, RunFilter(library, image, settings));
-    const std::vector<HostImage::Message> expected = {
+    const std::vector<kit::ProgressMessage> expected = {
         {kProgressMessage, kProgressRunning, 0, 0},
         {kProgressMessage, kProgressRunning, 41, 10},
         {kProgressMessage, kProgressRunning, 83, 20},
@@ -348,10 +295,10 @@ TEST(LoadedLibrary, ProgressThroughTheWindowRecord)
     };
     EXPECT_EQ(expected, image.messages);
 
-    HostImage without_window = Image(4, 12);
+    kit::MemoryImage without_window = Image(4, 12);
     EXPECT_EQ(1, RunFilter(library, without_window, settings, false));
     EXPECT_TRUE(without_window.messages.empty());
-    EXPECT_EQ(EveryRowInTurn(12), without_window.calls);
+    EXPECT_EQ(kit::EveryRowInTurn(12), kit::CallOrderOf(without_window));
     EXPECT_TRUE(without_window.pixels == image.pixels);
     Close(library);
 }
@@ -481,11 +428,9 @@ TEST(LoadedLibrary, HostilePatternFiles)
         }
         const int32_t width = static_cast<int32_t>(pattern.ink[0].size());
         const int32_t height = static_cast<int32_t>(pattern.ink.size());
-        HostImage image = Image(width + 2, height + 2);
-        const Bytes expected = InkRuleResult(
-            image, width, height,
-            [&](int32_t x, int32_t y) { return pattern.ink[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#'; },
-            fill);
+        kit::MemoryImage image = Image(width + 2, height + 2);
+        const Bytes expected =
+            kit::InkRuleResult(image.pixels, image.width, image.height, kit::InkMapOfText(pattern.ink), fill);
         EXPECT_EQ(1, RunFilter(library, image, settings)) << name;
         EXPECT_EQ(2 * static_cast<size_t>(image.height), image.calls.size()) << name;
         EXPECT_TRUE(expected == image.pixels) << name;

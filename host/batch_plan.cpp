@@ -115,7 +115,7 @@ PlanResult PlanOutputs(const std::vector<std::string>& inputs, const std::string
 {
     // Joined with the slash the folder is written with, so names read alike.
     std::string folder = out_dir;
-    size_t slash = folder.find_last_of("\\/");
+    size_t slash = folder.find_last_of(kFolderSlashes);
     if (!folder.empty() && !IsPathSeparator(folder.back()))
         folder += slash == std::string::npos ? kPathSeparator : folder[slash];
     jobs->clear();

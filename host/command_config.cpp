@@ -1,13 +1,12 @@
 // zqhost config: shows or changes the settings file the plug-in reads.
 #include "host/commands.h"
 #include "host/exit_codes.h"
+#include "host/file_facts.h"
 #include "host/folders.h"
 #include "host/pattern_files.h"
 #include "host/report.h"
 #include "host/settings_options.h"
 #include "plugin/settings.h"
-
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,14 +21,10 @@ static void PrintSettings(const char* path, int file_exists)
     printf("color: %d,%d,%d\n", mesh_settings.red, mesh_settings.green, mesh_settings.blue);
 }
 
-// Why the settings file could not be written. A missing file has no
-// attributes (INVALID_FILE_ATTRIBUTES has every bit set, the read-only one
-// too), so only an existing file can be the read-only one.
+// Why the settings file could not be written.
 static const char* WhySettingsUnwritable(const char* path)
 {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "it is read-only";
-    return "the folder is not writable";
+    return IsReadOnlyFile(path) ? "it is read-only" : "the folder is not writable";
 }
 
 // A pattern name must be a file in the pattern folder beside the plug-in,
@@ -63,6 +58,6 @@ int RunConfig(const HostCommandLine& line)
             return kExitSettings;
         }
     }
-    PrintSettings(path, GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
+    PrintSettings(path, PathExists(path));
     return kExitOk;
 }

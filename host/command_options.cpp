@@ -1,35 +1,14 @@
-// zqhost options: the plug-in's set-up dialog over a window of the host's own.
+// zqhost options: the plug-in's set-up dialog, where the build has one.
 #include "host/commands.h"
 #include "host/exit_codes.h"
 #include "host/folders.h"
+#include "host/host_platform.h"
+#include "host/options_dialog.h"
 #include "host/plugin_loader.h"
 #include "host/report.h"
 
-#include <windows.h>
-
-#include <cstring>
-
-constexpr char kParentClassName[] = "zqhost_options_parent";
-
-static HWND CreateParentWindow()
-{
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = DefWindowProcA;
-    window_class.hInstance = GetModuleHandleA(nullptr);
-    window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    window_class.lpszClassName = kParentClassName;
-    if (!RegisterClassA(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-    HWND window = CreateWindowExA(0, kParentClassName, "zqhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 640, 480, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-    if (!window) return nullptr;
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
-    return window;
-}
-
-int RunOptions(const HostCommandLine& line)
+// The dialog itself, over a window of the host's own.
+static int RunOptionsDialog(const HostCommandLine& line)
 {
     char plugin_path[kPathSize];
     char settings_dir[kPathSize];
@@ -46,16 +25,10 @@ int RunOptions(const HostCommandLine& line)
         UnloadHostPlugin(&plugin);
         return kExitSettings;
     }
-    HWND parent = CreateParentWindow();
-    if (!parent) {
-        // Under Wine this is where a missing X display shows.
-        ReportError("cannot create a window for the options dialog (is a display available?).");
-        UnloadHostPlugin(&plugin);
-        return kExitFailure;
-    }
-    int result = options(parent, settings_dir);
-    DestroyWindow(parent);
+    int result = 0;
+    int shown = ShowOptionsDialog(options, settings_dir, &result);
     UnloadHostPlugin(&plugin);
+    if (!shown) return kExitFailure;
     if (!result) {
         int folder_length = static_cast<int>(FolderLengthOf(plugin.path));
         ReportError("the plug-in found no pattern files: put *.bmp files in %.*s%s beside it.",
@@ -63,4 +36,19 @@ int RunOptions(const HostCommandLine& line)
         return kExitNoPatterns;
     }
     return kExitOk;
+}
+
+// Natively there is no dialog: the library has no FilterOption, and its
+// status is that of an export missing. The branch not taken is not compiled
+// into the program, so the native build needs no ShowOptionsDialog.
+int RunOptions(const HostCommandLine& line)
+{
+    if constexpr (kHostShowsDialogs) {
+        return RunOptionsDialog(line);
+    } else {
+        (void)line;
+        ReportError("the set-up dialog needs the Windows build of zqhost and the plug-in; here "
+                    "\"zqhost config --pattern NAME --color R,G,B\" sets what it sets.");
+        return kExitExportMissing;
+    }
 }

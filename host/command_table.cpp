@@ -1,5 +1,7 @@
 #include "host/command_table.h"
 
+#include "host/host_platform.h"
+
 #include <cstring>
 
 static const OptionDescription kOptions[] = {
@@ -12,8 +14,8 @@ static const OptionDescription kOptions[] = {
     {"--stop-on-error", nullptr, kOptionStopOnError, "stop at the first file that fails"},
     {"--threads", "N", kOptionThreads, "threads that compress PNG output (default: one per core)"},
     {"--sheet", "OUT.png", kOptionSheet, "draw every listed pattern into one PNG picture"},
-    {"--plugin", "PATH", kOptionPlugin, "the plug-in file (default: ZQ_MESH.dll beside zqhost.exe)"},
-    {"--settings", "DIR", kOptionSettings, "the settings folder (default: %APPDATA%\\zq_mesh\\)"},
+    {"--plugin", "PATH", kOptionPlugin, kPluginOptionHelp},
+    {"--settings", "DIR", kOptionSettings, kSettingsOptionHelp},
 };
 
 static const CommandDescription kCommands[] = {
@@ -80,10 +82,11 @@ const CommandDescription* DescribeCommand(HostCommand command)
 
 void PrintCommandList(FILE* to)
 {
-    fputs("usage: zqhost COMMAND [ARGUMENTS]\n"
-          "Runs the filter plug-in ZQ_MESH.dll as an image editor does.\n"
-          "commands:\n",
-          to);
+    fprintf(to,
+            "usage: zqhost COMMAND [ARGUMENTS]\n"
+            "Runs the filter plug-in %s as an image editor does.\n"
+            "commands:\n",
+            kPluginFileName);
     for (const CommandDescription& command : kCommands)
         fprintf(to, "  %-10s %s\n", command.name, command.summary);
     fputs("\"zqhost help COMMAND\" prints the usage of one, \"zqhost --version\" the version.\n", to);

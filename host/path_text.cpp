@@ -2,7 +2,14 @@
 
 #include <cstring>
 
-int IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+int IsPathSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '\\' || c == '/' || c == ':';
+#else
+    return c == '/';
+#endif
+}
 
 const char* FileNameOf(const char* path)
 {

@@ -4,15 +4,21 @@
 
 #include <string>
 
-// The separator zqhost puts between a folder and a name.
+// The separator zqhost puts between a folder and a name, the slashes that
+// may end a folder, and the current folder as a folder part.
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
+constexpr char kFolderSlashes[] = "\\/";
+constexpr char kCurrentFolder[] = ".\\";
 #else
 constexpr char kPathSeparator = '/';
+constexpr char kFolderSlashes[] = "/";
+constexpr char kCurrentFolder[] = "./";
 #endif
 
-// 1 for the characters that end a folder part: both slashes, and the colon
-// of a drive ("C:name").
+// 1 for the characters that end a folder part: on Windows both slashes and
+// the colon of a drive ("C:name"); natively the slash alone, a backslash or a
+// colon being an ordinary character of a Linux file name.
 int IsPathSeparator(char c);
 
 // The file name part of path: what follows its last separator.

@@ -150,7 +150,7 @@ int DetectNativeFormat(const char* path, NativeFormat* format, NativeReason* rea
     if (count == 0) return SetReason(reason, "the file is empty");
     *format = FormatOfFirstBytes(bytes, count);
     if (*format == kNativeFormatUnknown)
-        return SetReason(reason, "not an image format this host can read (PNG, JPEG, BMP or TIFF)");
+        return SetReason(reason, "not an image format this system can decode (PNG, JPEG, BMP or TIFF)");
     return 1;
 }
 

@@ -69,7 +69,7 @@ struct NativeOutput {
 
 // The format of the file at path, from its first bytes (the name does not
 // count). 0 with a reason when the file cannot be opened or read, or is none
-// of the four formats ("not an image format this host can read").
+// of the four formats ("not an image format this system can decode").
 int DetectNativeFormat(const char* path, NativeFormat* format, NativeReason* reason);
 
 // Opens a PNG, JPEG or TIFF file and reads its header: size and resolution.

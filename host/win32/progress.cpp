@@ -1,56 +1,16 @@
 #include "host/progress.h"
 
+#include "host/progress_bar.h"
 #include "host/report.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
-
-struct ProgressState {
-    int shown_percent;  // -1 before the first message
-    int finished;
-};
-
-static ProgressState progress = {-1, 0};
-
-constexpr int kBarWidth = 40;
 constexpr char kProgressClassName[] = "zqhost_progress";
-
-// Redraws the bar in place; a line break follows once the run is over.
-static void DrawBar(int percent, int final)
-{
-    char bar[kBarWidth + 1];
-    int filled = percent * kBarWidth / 100;  // 0..kBarWidth for 0..100
-    memset(bar, '#', static_cast<size_t>(filled));
-    memset(bar + filled, '.', static_cast<size_t>(kBarWidth - filled));
-    bar[kBarWidth] = '\0';
-    fprintf(stderr, "\r[%s] %3d%%%s", bar, percent, final ? "\n" : "");
-    fflush(stderr);
-}
-
-static void ShowPercent(LPARAM value)
-{
-    if (progress.finished) return;
-    int percent = value < 0 ? 0 : value > 100 ? 100 : static_cast<int>(value);
-    if (percent == progress.shown_percent) return;
-    progress.shown_percent = percent;
-    DrawBar(percent, 0);
-}
-
-static void ShowFinished()
-{
-    if (progress.finished) return;
-    progress.finished = 1;
-    progress.shown_percent = 100;
-    DrawBar(100, 1);
-}
 
 static LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == kProgressMessage) {
-        if (wparam == kProgressRunning) ShowPercent(lparam);
-        if (wparam == kProgressDone) ShowFinished();
+        ShowProgress(static_cast<uintptr_t>(wparam), static_cast<intptr_t>(lparam));
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
@@ -73,8 +33,7 @@ void EndDesktopStart(void* thread)
 
 void* CreateProgressWindow()
 {
-    progress.shown_percent = -1;
-    progress.finished = 0;
+    ResetProgressBar();
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = ProgressWindowProc;
     window_class.hInstance = GetModuleHandleA(nullptr);
@@ -95,4 +54,4 @@ void DestroyProgressWindow(void* window)
     if (window) DestroyWindow(static_cast<HWND>(window));
 }
 
-int ProgressFinished() { return progress.finished; }
+int ProgressFinished() { return ProgressBarFinished(); }

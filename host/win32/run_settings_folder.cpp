@@ -2,16 +2,12 @@
 #include "host/run_settings.h"
 
 #include "host/folders.h"
-#include "host/interrupts.h"
 #include "host/report.h"
-#include "plugin/settings.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
-
-static char run_folder[kPathSize];  // ends in a backslash; empty when there is none
 
 // Tries a few times: the plug-in may have the settings file open for a
 // moment, and a file open without sharing its deletion cannot go.
@@ -23,28 +19,24 @@ static void DeleteFileSoon(const char* path)
     }
 }
 
-// Every file in the folder (the settings file, and whatever the plug-in
-// might have left beside it), then the folder.
-static void RemoveRunFolder()
+void RemoveRunFolder(const char* dir)
 {
-    if (!run_folder[0]) return;
     char search[kPathSize];
     WIN32_FIND_DATAA found;
-    HANDLE handle = BuildPath(search, run_folder, "*") ? FindFirstFileA(search, &found) : INVALID_HANDLE_VALUE;
+    HANDLE handle = BuildPath(search, dir, "*") ? FindFirstFileA(search, &found) : INVALID_HANDLE_VALUE;
     if (handle != INVALID_HANDLE_VALUE) {
         do {
             char path[kPathSize];
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && BuildPath(path, run_folder, found.cFileName))
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && BuildPath(path, dir, found.cFileName))
                 DeleteFileSoon(path);
         } while (FindNextFileA(handle, &found));
         FindClose(handle);
     }
-    RemoveDirectoryA(run_folder);
-    run_folder[0] = '\0';
+    RemoveDirectoryA(dir);
 }
 
 // A name no other run uses: the process id and a count.
-static int MakeRunFolder(char (&dir)[kPathSize])
+int MakeRunFolder(char (&dir)[kPathSize])
 {
     char temporary[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof temporary, temporary);
@@ -65,27 +57,4 @@ static int MakeRunFolder(char (&dir)[kPathSize])
     ReportError("cannot make a folder for the run's settings in '%s': %s.", temporary,
                 DescribeSystemError(GetLastError()));
     return 0;
-}
-
-int BeginRunSettings(char (&dir)[kPathSize])
-{
-    WatchInterrupts(RemoveRunFolder);
-    HoldInterrupts();
-    int made = MakeRunFolder(run_folder);
-    if (made && !SaveSettings(run_folder)) {
-        ReportError("cannot write the run's settings into '%s'.", run_folder);
-        RemoveRunFolder();
-        made = 0;
-    }
-    if (!made) run_folder[0] = '\0';
-    ReleaseInterrupts();
-    if (made) BuildPath(dir, run_folder, "");
-    return made;
-}
-
-void EndRunSettings()
-{
-    HoldInterrupts();
-    RemoveRunFolder();
-    ReleaseInterrupts();
 }

@@ -115,7 +115,7 @@ TEST(OutputNameFor, KeepsFormatsWrittenAndOtherwiseTakesTheFormatsExtension)
     };
     const Case cases[] = {
         {"in/a.png", kFormatNone, "a.png"},          // 1: a format written keeps its name
-        {"C:\\x\\Photo.JPEG", kFormatNone, "Photo.JPEG"},
+        {"x/Photo.JPEG", kFormatNone, "Photo.JPEG"},
         {"scan.tiff", kFormatNone, "scan.tiff"},
         {"anim.gif", kFormatNone, "anim.png"},       // 4: not written: PNG
         {"noextension", kFormatNone, "noextension.png"},
@@ -123,7 +123,7 @@ TEST(OutputNameFor, KeepsFormatsWrittenAndOtherwiseTakesTheFormatsExtension)
         {"a.b.png", kFormatJpeg, "a.b.jpg"},         // 7: only the last one
         {"in.d/raw", kFormatTiff, "raw.tif"},        // 8: a dot in a folder is no extension
         {".png", kFormatBmp, ".png.bmp"},            // 9: a leading dot starts the name
-        {"C:pic.bmp", kFormatPng, "pic.png"},        // 10: drive-relative
+        {"in/C:pic\\x.bmp", kFormatPng, "C:pic\\x.png"}, // 10: natively a colon and a backslash are in the name
     };
     for (const Case& c : cases) EXPECT_EQ(c.output, OutputNameFor(c.input, c.format)) << c.input;
 }
@@ -163,9 +163,13 @@ TEST(PlanOutputs, EachInputGoesIntoTheFolderUnderItsOwnName)
     Planned slashed = Plan({"a.png"}, "out/sub", kFormatNone);
     ASSERT_EQ(kPlanOk, slashed.result);
     EXPECT_EQ("out/sub/a.png", slashed.jobs[0].output);
-    Planned backslashed = Plan({"a.png"}, "C:\\out\\", kFormatBmp);
+    Planned ended = Plan({"a.png"}, "out/", kFormatBmp);
+    ASSERT_EQ(kPlanOk, ended.result);
+    EXPECT_EQ("out/a.bmp", ended.jobs[0].output);
+    // Natively a backslash is part of the folder's name, not a separator.
+    Planned backslashed = Plan({"a.png"}, "out\\", kFormatBmp);
     ASSERT_EQ(kPlanOk, backslashed.result);
-    EXPECT_EQ("C:\\out\\a.bmp", backslashed.jobs[0].output);
+    EXPECT_EQ("out\\/a.bmp", backslashed.jobs[0].output);
 }
 
 TEST(PlanOutputs, RefusesAnOutputOverAnInputAndTwoInputsSharingAnOutput)

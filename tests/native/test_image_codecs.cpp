@@ -326,7 +326,7 @@ TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
         {kImages + "float.tif", "TIFF files with signed or floating-point samples are not supported"},
         {kImages + "lab.tif", "TIFF files in CIE L*a*b* are not supported"},
         {dir + "empty", "the file is empty"},
-        {dir + "text", "not an image format this host can read (PNG, JPEG, BMP or TIFF)"},
+        {dir + "text", "not an image format this system can decode (PNG, JPEG, BMP or TIFF)"},
         {dir + "missing.png", "file not found"},
         {dir, "it is a folder"},
         {dir + "picture.png", "BMP files are read by the BMP reader"},  // by its bytes, not its name

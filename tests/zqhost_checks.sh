@@ -1,6 +1,7 @@
-# Checks shared by the scripts that run zqhost under Wine (tests/host,
-# tests/dist); sourced by them. They set $scratch, a folder of the case's own,
-# and $zqhost_program, the host to run.
+# Checks shared by the scripts that run zqhost (tests/host, tests/dist);
+# sourced by them. They set $scratch, a folder of the case's own, and
+# $zqhost_program, the host to run: zqhost.exe under Wine, or with ZQ_NATIVE
+# set in the environment the native zqhost as it stands.
 
 MAGICK=/usr/bin/convert
 COMPARE=/usr/bin/compare
@@ -12,10 +13,14 @@ fail() {
     failures=$((failures + 1))
 }
 
+# What zqhost_program is started with.
+zqhost_launcher=(wine)
+if [ -n "${ZQ_NATIVE:-}" ]; then zqhost_launcher=(); fi
+
 # Runs zqhost: $status, $out (stdout without the CRs of Windows line ends) and
 # $err (stderr with the progress bar's CRs as line breaks).
 zq() {
-    wine "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
+    "${zqhost_launcher[@]}" "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
     status=$?
     out=$(tr -d '\r' <"$scratch/stdout")
     err=$(tr '\r' '\n' <"$scratch/stderr")

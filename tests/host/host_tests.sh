@@ -25,6 +25,28 @@ remove_patterns() { [ ${#created_patterns[@]} -eq 0 ] || rm -f "${created_patter
 trap remove_patterns EXIT
 
 zqhost_program=$ZQHOST
+
+# The native zqhost (ZQ_NATIVE set) runs these cases too, but for the
+# dialog's; what its messages and files are called differs here.
+if [ -n "${ZQ_NATIVE:-}" ]; then
+    native=1
+    plugin_name=libzq_mesh.so
+    sep=/
+    # libpng tells a file cut short from a damaged one; WIC says the one for both.
+    png_cut_reason="cut short"
+    # Each case's runs keep their temporary folders to themselves, and none
+    # comes near the user's own settings; both beside the case's folder, so
+    # that what a case finds in it is its own.
+    rm -rf "$scratch.env"
+    export TMPDIR="$scratch.env/tmp" HOME="$scratch.env/home"
+    unset XDG_CONFIG_HOME
+    mkdir -p "$TMPDIR"
+else
+    native=""
+    plugin_name=ZQ_MESH.dll
+    sep='\'
+    png_cut_reason="damaged or truncated"
+fi
 expect_stderr() {
     grep -qF -- "$1" <<<"$err" || fail "$2: stderr lacks '$1'; it was: $err"
 }
@@ -110,7 +132,7 @@ zq_with_file_limit() {
     (
         ulimit -f "$limit"
         trap '' XFSZ
-        wine "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
+        "${zqhost_launcher[@]}" "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
     )
     status=$?
     err=$(tr '\r' '\n' <"$scratch/stderr")
@@ -127,39 +149,50 @@ make_source() {
 # pattern folder of its own, so that what a case lists is what it put there;
 # sets $plugin_copy and $copy_patterns.
 make_plugin_copy() {
-    plugin_copy="$scratch/$1/ZQ_MESH.dll"
+    plugin_copy="$scratch/$1/$plugin_name"
     copy_patterns="$scratch/$1/zq_mesh"
     mkdir -p "$copy_patterns"
-    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$plugin_copy"
+    cp "$ZQ_PLUGIN_DIR/$plugin_name" "$plugin_copy"
 }
 
-# The Wine prefix's temporary folder, where a run keeps its own settings
-# folder (zqhost-*) while --pattern or --color is in effect.
-wine_temp_dir() {
-    winepath -u "$(wine cmd /c 'echo %TEMP%' | tr -d '\r')"
+# The temporary folder, where a run keeps its own settings folder (zqhost-*)
+# while --pattern or --color is in effect: the Wine prefix's, or natively
+# $TMPDIR, which is a folder of the case's own (see above).
+run_temp_dir() {
+    if [ -n "$native" ]; then
+        echo "$TMPDIR"
+    else
+        winepath -u "$(wine cmd /c 'echo %TEMP%' | tr -d '\r')"
+    fi
 }
 run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 
-# interrupt_batch OUT_DIR OPTIONS...: runs apply over $scratch/many/*.png
-# into OUT_DIR and presses Ctrl+C once the first file has begun: a SIGINT to
-# the Windows process, which is the launcher itself (32 bits) or a process it
-# started (64 bits); the launcher neither passes the signal on nor minds it.
-# Checks that the run ends at once with status 130 and no summary.
+# interrupt_batch OUT_DIR SIGNAL OPTIONS...: runs apply over
+# $scratch/many/*.png into OUT_DIR and sends SIGNAL (INT: Ctrl+C) once the
+# first file has begun: to the Windows process, which is the launcher itself
+# (32 bits) or a process it started (64 bits), the launcher neither passing
+# the signal on nor minding it; natively to zqhost itself. Checks that the
+# run ends at once with status 130, no summary and no temporary file.
 interrupt_batch() {
-    local out_dir=$1
-    shift
-    wine "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+    local out_dir=$1 signal=$2
+    shift 2
+    "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" \
+        >"$scratch/stdout" 2>"$scratch/stderr" &
     local launcher=$!
     for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
     local targets=() entry command_line
-    for entry in /proc/[0-9]*; do
-        command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
-        case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
-    done
+    if [ -n "$native" ]; then
+        targets=("$launcher")
+    else
+        for entry in /proc/[0-9]*; do
+            command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
+            case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
+        done
+    fi
     if [ ${#targets[@]} -eq 0 ]; then
         fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
     else
-        kill -INT "${targets[@]}"
+        kill "-$signal" "${targets[@]}"
     fi
     for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$launcher" 2>/dev/null; then
@@ -172,6 +205,8 @@ interrupt_batch() {
     expect_status 130 "interrupted batch $*"
     expect_stderr "zqhost: interrupted." "interrupted batch $*"
     grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
+    # Windows leaves the file it was writing under its temporary name.
+    [ -n "$native" ] && expect_no_temporary "$out_dir" "interrupted batch $*"
 }
 
 # The picture of an unreadable input, for batches with a failure in them.
@@ -194,7 +229,7 @@ case "$case_name" in
 apply_png)
     # As a user runs it from a Linux shell: relative paths with forward slashes.
     cd "$ZQ_BUILD_DIR" || exit 1
-    zqhost_program=bin/zqhost.exe
+    zqhost_program=bin/${ZQHOST##*/}
     rel=${scratch#"$ZQ_BUILD_DIR"/}
     make_mesh_pattern mesh
     make_source "$rel/in.png"
@@ -382,7 +417,7 @@ apply_stream_sizes)
             zq apply "$in" "$written" --settings "$scratch/settings" $options
             expect_status 0 "$size to $output"
             same_pixels "$written" "$expected" "$size to $output"
-            expect_wic_pixels "$written" "$expected" "$size to $output"
+            [ -z "$native" ] && expect_wic_pixels "$written" "$expected" "$size to $output"
             [ "${output##*.}" = png ] && expect_valid_png "$written" "$size to $output"
         done
     done
@@ -454,7 +489,7 @@ errors_input_streams)
     damaged=(
         "cut_rows.bmp good.bmp cut:1500 cut short"       # 1: half the rows missing
         "cut_rle.bmp good_rle.bmp cut:-40 cut short"     # 2: the RLE data ends early
-        "cut.png good.png cut:-200 damaged or truncated" # 3: a PNG cut short
+        "cut.png good.png cut:-200 $png_cut_reason"      # 3: a PNG cut short
         "wide.bmp good.bmp 18:4:1000000 cut short"       # 4: a width far beyond the file's rows
         "tall.bmp good.bmp 22:4:-2147483647 cut short"   # 5: top-down, far too many rows
         "zero_height.bmp good.bmp 22:4:0 height"         # 6
@@ -501,7 +536,7 @@ errors_output_streams)
     # The plug-in pauses halfway; meanwhile the output's folder is removed.
     mkdir -p "$scratch/paused" "$scratch/vanishing"
     echo pause >"$scratch/paused/script.txt"
-    wine "$zqhost_program" apply "$scratch/in.bmp" "$scratch/vanishing/out.png" --plugin "$ZQ_SCRIPTED_PLUGIN" \
+    "${zqhost_launcher[@]}" "$zqhost_program" apply "$scratch/in.bmp" "$scratch/vanishing/out.png" --plugin "$ZQ_SCRIPTED_PLUGIN" \
         --settings "$scratch/paused" >"$scratch/stdout" 2>"$scratch/stderr" &
     host=$!
     for ((waited = 0; waited < 300; waited++)); do
@@ -651,16 +686,19 @@ errors_images)
 
 errors_plugin)
     make_source "$scratch/in.png"
-    zq title --plugin "$scratch/absent/ZQ_MESH.dll"
+    zq title --plugin "$scratch/absent/$plugin_name"
     expect_status 6 "missing plug-in"
     expect_stderr "plug-in not found" "missing plug-in"
-    expect_stderr 'absent\ZQ_MESH.dll' "missing plug-in"
+    expect_stderr "absent$sep$plugin_name" "missing plug-in"
     echo "not a DLL" >"$scratch/fake.dll"
     zq apply "$scratch/in.png" "$scratch/out.png" --plugin "$scratch/fake.dll" --settings "$scratch/s"
     expect_status 6 "plug-in that is no DLL"
     expect_stderr "cannot load the plug-in" "plug-in that is no DLL"
-    # A DLL without the exports: each command names the one it needs.
-    for row in "title FilterGetTitle" "apply FilterProc" "options FilterOption"; do
+    # A DLL without the exports: each command names the one it needs (the
+    # native host has no dialog to ask for, see native_options).
+    stub_rows=("title FilterGetTitle" "apply FilterProc")
+    [ -z "$native" ] && stub_rows+=("options FilterOption")
+    for row in "${stub_rows[@]}"; do
         command=${row% *}
         export_name=${row#* }
         arguments=("$command" --plugin "$ZQ_STUB_PLUGIN")
@@ -837,7 +875,7 @@ apply_run_settings)
     # folder, gone afterwards; the user's settings file keeps every byte.
     # Every run of this kind is in this one case, so that no other case's
     # run folder can come and go while it looks.
-    temp_dir=$(wine_temp_dir)
+    temp_dir=$(run_temp_dir)
     [ -d "$temp_dir" ] || fail "no temporary folder: $temp_dir"
     before=$(run_folders)
     make_mesh_pattern mesh
@@ -876,11 +914,18 @@ apply_run_settings)
     # Ctrl+C while a batch runs: the run folder goes too, and the status
     # says the run was stopped, with or without a run folder.
     "$MAGICK" -size 3000x2000 plasma:fractal -seed 7 -depth 8 "PNG24:$scratch/large.png"
+    # Enough files that the batch is still running when the signal comes; the
+    # native host takes a tenth of the time a file.
     mkdir -p "$scratch/many"
-    for n in 1 2 3 4 5 6; do cp "$scratch/large.png" "$scratch/many/large$n.png"; done
-    interrupt_batch "$scratch/many_out" --settings "$user" --color 5,6,7 --pattern "$pattern"
+    copies=6
+    [ -n "$native" ] && copies=60
+    for n in $(seq 1 "$copies"); do ln -f "$scratch/large.png" "$scratch/many/large$n.png"; done
+    interrupt_batch "$scratch/many_out" INT --settings "$user" --color 5,6,7 --pattern "$pattern"
     [ "$(run_folders)" = "$before" ] || fail "run folder left after Ctrl+C: $(comm -13 <(echo "$before") <(run_folders))"
-    interrupt_batch "$scratch/plain_out" --settings "$scratch/plain_settings"
+    # Natively SIGTERM ends a run as Ctrl+C does.
+    stop_signal=INT
+    [ -n "$native" ] && stop_signal=TERM
+    interrupt_batch "$scratch/plain_out" "$stop_signal" --settings "$scratch/plain_settings"
     cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
     ;;
 
@@ -930,7 +975,7 @@ patterns_listing)
     make_plugin_copy empty
     zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
     expect_status 9 "patterns without files"
-    expect_stderr 'empty\zq_mesh\' "patterns without files"
+    expect_stderr "empty${sep}zq_mesh$sep" "patterns without files"
     ;;
 
 patterns_sheet)
@@ -971,14 +1016,20 @@ config_pattern_check)
     expect_status 2 "config with a missing pattern"
     [ "$(wc -l <<<"$err")" = 1 ] || fail "the refusal is not one line: $err"
     expect_stderr "zqhost: no pattern file 'dots9.bmp' in " "missing pattern"
-    expect_stderr 'plugin\zq_mesh\ (nearest: dots1.bmp, dots2.bmp, dots3.bmp); --force' "missing pattern"
+    expect_stderr "plugin${sep}zq_mesh$sep (nearest: dots1.bmp, dots2.bmp, dots3.bmp); --force" "missing pattern"
     expect_no_file "$scratch/settings" "refused config"
     zq config --settings "$scratch/settings" --pattern dots9.bmp --plugin "$plugin_copy" --force
     expect_status 0 "config --force"
     expect_stdout "pattern: dots9.bmp" "config --force"
-    # A name of a file that is there, in another letter case, is a file there.
+    # A name of a file that is there, in another letter case, is a file there
+    # on Windows; natively it is another name, which the library would not find.
     zq config --settings "$scratch/settings" --pattern MESH1.BMP --plugin "$plugin_copy"
-    expect_status 0 "config with a pattern in another letter case"
+    if [ -n "$native" ]; then
+        expect_status 2 "config with a pattern in another letter case"
+        expect_stderr "(nearest: mesh1.bmp, " "config with a pattern in another letter case"
+    else
+        expect_status 0 "config with a pattern in another letter case"
+    fi
     ;;
 
 help_and_version)
@@ -1022,6 +1073,135 @@ options_dialog)
     wine "$ZQ_OPTIONS_DRIVER" cancel "$ZQHOST" --settings "$scratch/cancelled" || fail "Cancel run"
     [ -d "$scratch/cancelled" ] || fail "the settings folder was not created"
     expect_no_file "$scratch/cancelled/zq_mesh.dat" "Cancel"
+    ;;
+
+native_options)
+    # The set-up dialog is Windows code: one line saying so and status 7 (the
+    # library has no FilterOption), before anything is loaded or made.
+    zq options --plugin "$scratch/absent/$plugin_name" --settings "$scratch/s"
+    expect_status 7 "options"
+    expect_one_error_line "options"
+    expect_stderr "the set-up dialog needs the Windows build" "options"
+    expect_stderr "zqhost config --pattern NAME --color R,G,B" "options"
+    expect_no_file "$scratch/s" "options"
+    ;;
+
+native_defaults)
+    # Settings: $XDG_CONFIG_HOME/zq_mesh/, or ~/.config/zq_mesh/ when it is
+    # unset or not absolute; made on first use.
+    zq config --pattern dots2.bmp --color 1,2,3
+    expect_status 0 "config in the home folder"
+    expect_stdout "settings: $HOME/.config/zq_mesh/zq_mesh.dat" "config in the home folder"
+    [ "$(stat -c %s "$HOME/.config/zq_mesh/zq_mesh.dat" 2>/dev/null)" = 272 ] || fail "no settings file in ~/.config/zq_mesh"
+    make_source "$scratch/in.png"
+    zq apply "$scratch/in.png" "$scratch/out.png"
+    expect_status 0 "apply with the default settings"
+    expected_image "$scratch/in.png" "$patterns_dir/dots2.bmp" 1,2,3 "$scratch/expected.png"
+    same_pixels "$scratch/out.png" "$scratch/expected.png" "apply with the default settings"
+    XDG_CONFIG_HOME=relative/config zq config
+    expect_stdout "settings: $HOME/.config/zq_mesh/zq_mesh.dat" "a relative XDG_CONFIG_HOME"
+    export XDG_CONFIG_HOME="$scratch/xdg"
+    zq config
+    expect_status 0 "config in XDG_CONFIG_HOME"
+    expect_stdout "settings: $scratch/xdg/zq_mesh/zq_mesh.dat (no file yet: defaults)" "config in XDG_CONFIG_HOME"
+    [ -d "$scratch/xdg/zq_mesh" ] || fail "the default settings folder was not made"
+    unset XDG_CONFIG_HOME
+    # The plug-in: lib/zq_mesh/libzq_mesh.so under zqhost's prefix when
+    # installed so, else libzq_mesh.so beside zqhost; its patterns beside it.
+    for layout in "installed bin lib/zq_mesh" "beside bin bin" "lonely bin none"; do
+        read -r name program_dir library_dir <<<"$layout"
+        root="$scratch/$name"
+        mkdir -p "$root/$program_dir"
+        cp "$ZQHOST" "$root/$program_dir/zqhost"
+        if [ "$library_dir" != none ]; then
+            mkdir -p "$root/$library_dir/zq_mesh"
+            cp "$ZQ_PLUGIN_DIR/$plugin_name" "$root/$library_dir/"
+            cp "$patterns_dir/hatch.bmp" "$root/$library_dir/zq_mesh/$name.bmp"
+        fi
+        zqhost_program="$root/$program_dir/zqhost"
+        if [ "$library_dir" = none ]; then
+            zq title
+            expect_status 6 "$name: no plug-in"
+            expect_stderr "plug-in not found: '$root/$program_dir/$plugin_name'." "$name: no plug-in"
+        else
+            zq patterns --settings "$scratch/s"
+            expect_status 0 "$name: patterns"
+            grep -qF "patterns in $root/$library_dir/zq_mesh/" <<<"$out" || fail "$name: not its pattern folder: $out"
+            [ "$(grep -c '\.bmp  ' <<<"$out")" = 1 ] && grep -qF " $name.bmp " <<<"$out" ||
+                fail "$name: not its own pattern: $out"
+        fi
+    done
+    zqhost_program=$ZQHOST
+    # A bare name is the file in the current folder, never one the system's
+    # library search finds (here a module without the exports).
+    mkdir -p "$scratch/decoy"
+    cp "$ZQ_STUB_PLUGIN" "$scratch/decoy/$plugin_name"
+    cd "$scratch/beside/bin" || exit 1
+    LD_LIBRARY_PATH="$scratch/decoy" zq title --plugin "$plugin_name"
+    expect_status 0 "a plug-in given by its bare name"
+    [ "$out" = $'Muster\n1 10' ] || fail "a plug-in given by its bare name: $out"
+    cd "$scratch" || exit 1
+    LD_LIBRARY_PATH="$scratch/decoy" zq title --plugin "$plugin_name"
+    expect_status 6 "a bare name not in the current folder"
+    ;;
+
+native_streaming)
+    # Rows stream from the input through the plug-in into the output: for a
+    # tall picture (1024 x 32768, 96 MiB of pixels) the peak resident memory
+    # stays a fraction of it, whichever reader and writer (a bound, not a
+    # timing). The picture is a noisy square's rows 32 times over, in a BMP
+    # header of its own, as ImageMagick refuses pictures that tall.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    "$MAGICK" -size 1024x1024 gradient:red-blue -attenuate 0.3 +noise Uniform -depth 8 "BMP3:$scratch/square.bmp" ||
+        fail "ImageMagick: square.bmp"
+    [ "$(od -An -tu4 -j10 -N4 "$scratch/square.bmp" | tr -d ' ')" = 54 ] || fail "square.bmp has a colour table"
+    head -c 54 "$scratch/square.bmp" >"$scratch/tall.bmp"
+    put_le "$scratch/tall.bmp" 2 4 $((54 + 32 * 3145728))
+    put_le "$scratch/tall.bmp" 22 4 32768
+    put_le "$scratch/tall.bmp" 34 4 $((32 * 3145728))
+    for _ in $(seq 1 32); do tail -c +55 "$scratch/square.bmp"; done >>"$scratch/tall.bmp"
+    zq apply "$scratch/tall.bmp" "$scratch/tall.png" --settings "$scratch/settings"
+    expect_status 0 "tall.png"
+    limit_kib=$((40 * 1024))
+    for row in "tall.bmp out.bmp" "tall.bmp out.png" "tall.bmp out.tif" "tall.png out.png" "tall.png out.bmp"; do
+        read -r input output <<<"$row"
+        /usr/bin/time -f %M -o "$scratch/peak" "$ZQHOST" apply "$scratch/$input" "$scratch/$output" \
+            --settings "$scratch/settings" --threads 4 >"$scratch/stdout" 2>"$scratch/stderr"
+        status=$?
+        err=$(tr '\r' '\n' <"$scratch/stderr")
+        expect_status 0 "$input to $output"
+        peak=$(tail -1 "$scratch/peak")
+        [ "$peak" -lt "$limit_kib" ] || fail "$input to $output: peak resident memory $peak KiB, over $limit_kib KiB"
+        echo "$input to $output: peak resident memory $peak KiB"
+    done
+    # The rows came through whole and in order (no ink: the input's own
+    # pixels), through the PNG writer and reader and the BMP writer.
+    cmp -s <(tail -c +55 "$scratch/out.bmp") <(tail -c +55 "$scratch/tall.bmp") ||
+        fail "tall.bmp through PNG and back differs from itself"
+    ;;
+
+native_device_output)
+    # An output that is a device is written in place, never replaced by a
+    # file: /dev/full takes no bytes (status 4, for every writer), /dev/null
+    # takes them all, and both links stay as they were.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    "$MAGICK" -size 400x300 xc:gray +noise Random -depth 8 "BMP3:$scratch/in.bmp"
+    mkdir -p "$scratch/out"
+    for output in full.png full.bmp full.tif full.jpg; do
+        ln -sf /dev/full "$scratch/out/$output"
+        zq apply "$scratch/in.bmp" "$scratch/out/$output" --settings "$scratch/settings"
+        expect_status 4 "$output"
+        expect_stderr "cannot write the output image '$scratch/out/$output': the disk is full." "$output"
+        expect_one_error_line "$output"
+        [ "$(readlink "$scratch/out/$output")" = /dev/full ] || fail "$output: the link was replaced"
+    done
+    ln -sf /dev/null "$scratch/out/null.png"
+    zq apply "$scratch/in.bmp" "$scratch/out/null.png" --settings "$scratch/settings"
+    expect_status 0 "null.png"
+    [ -c /dev/full ] && [ -c /dev/null ] || fail "a device was replaced"
+    expect_no_temporary "$scratch/out" "device outputs"
     ;;
 
 *)

@@ -1,28 +1,39 @@
 // A plug-in whose FilterProc hands the rows back unchanged, but in a way a
 // file in the settings folder chooses, so that the tests can see how the host
 // takes a plug-in that misbehaves or a run during which the world changes.
+// Built as a DLL for zqhost.exe and as a shared library for the native zqhost.
 // The file "script.txt" holds one word:
 //   pause         halfway down, create "paused" and wait (up to 60 s) for "go"
 //   skip-last     never hand back the last row
 //   out-of-order  hand back row 1 before row 0
 //   part-of-row   hand back row 0 without its last column
-#include <windows.h>
+#include "include/zq_mesh.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-struct FilterImageInfo {
-    int32_t width;
-    int32_t height;
-};
-typedef int(__cdecl* RowProc)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
-                              int32_t extra);
+#ifdef _WIN32
+#include <windows.h>
+#define ZQ_SCRIPTED_EXPORT extern "C" __declspec(dllexport)
+static void SleepTenMilliseconds() { Sleep(10); }
+#else
+#include <unistd.h>
+#define ZQ_SCRIPTED_EXPORT extern "C" __attribute__((visibility("default")))
+static void SleepTenMilliseconds() { usleep(10000); }
+#endif
+
+static int FileExists(const char* path)
+{
+    FILE* file = fopen(path, "r");
+    if (file) fclose(file);
+    return file != nullptr;
+}
 
 static void ReadScript(const char* settings_dir, char (&word)[32])
 {
-    char path[MAX_PATH];
+    char path[1024];
     snprintf(path, sizeof path, "%sscript.txt", settings_dir);
     word[0] = '\0';
     FILE* file = fopen(path, "r");
@@ -33,18 +44,16 @@ static void ReadScript(const char* settings_dir, char (&word)[32])
 
 static void PauseUntilGo(const char* settings_dir)
 {
-    char path[MAX_PATH];
+    char path[1024];
     snprintf(path, sizeof path, "%spaused", settings_dir);
     FILE* marker = fopen(path, "w");
     if (marker) fclose(marker);
     snprintf(path, sizeof path, "%sgo", settings_dir);
-    for (int waited = 0; waited < 6000 && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES; ++waited)
-        Sleep(10);
+    for (int waited = 0; waited < 6000 && !FileExists(path); ++waited) SleepTenMilliseconds();
 }
 
-extern "C" __declspec(dllexport) int __cdecl FilterProc(void*, const FilterImageInfo* image,
-                                                        RowProc* write_cell, RowProc* read_cell,
-                                                        const char* settings_dir)
+ZQ_SCRIPTED_EXPORT int ZQ_MESH_CDECL FilterProc(void*, const FilterImageInfo* image, RowProc* write_cell,
+                                                RowProc* read_cell, const char* settings_dir)
 {
     char word[32];
     ReadScript(settings_dir, word);

@@ -1,0 +1,64 @@
+# The native zqhost's tests: tests/host/host_tests.sh with ZQ_NATIVE set,
+# the native zqhost run as it stands (no Wine), its results checked against
+# ImageMagick. The cases are the Windows host's but for its dialog's, and
+# those of what is the native host's own (its defaults, the options line,
+# memory while rows stream, outputs that are devices).
+
+# The test plug-ins as shared libraries: one without the exports, one that
+# misbehaves as its settings folder says.
+add_library(zqhost_native_stub SHARED ${CMAKE_SOURCE_DIR}/tests/host/stub_plugin.cpp)
+set_target_properties(zqhost_native_stub PROPERTIES OUTPUT_NAME zq_stub
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/host/stub)
+add_library(zqhost_native_scripted SHARED ${CMAKE_SOURCE_DIR}/tests/host/scripted_plugin.cpp)
+set_target_properties(zqhost_native_scripted PROPERTIES OUTPUT_NAME zq_scripted
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/host/scripted)
+target_include_directories(zqhost_native_scripted PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(zqhost_native_scripted PRIVATE ${ZQ_WARNINGS})
+add_custom_target(zqhost_native_test_programs ALL DEPENDS zqhost_native zqhost_native_stub zqhost_native_scripted)
+
+set(ZQ_NATIVE_HOST_TEST_CASES
+    apply_png
+    apply_input_formats
+    apply_output_formats
+    apply_large
+    apply_stream_sizes
+    apply_bmp_forms
+    apply_resolution
+    apply_in_place
+    apply_progress
+    apply_batch
+    apply_wildcards
+    apply_out_dir
+    apply_refusals
+    apply_run_settings
+    title
+    config_round_trip
+    config_pattern_check
+    patterns_listing
+    patterns_sheet
+    help_and_version
+    errors_usage
+    errors_images
+    errors_plugin
+    errors_filter
+    errors_filter_rows
+    errors_input_streams
+    errors_output_streams
+    errors_settings
+    native_options
+    native_defaults
+    native_device_output
+)
+# The memory bound holds for the program as it ships; a sanitized build keeps
+# freed memory aside on purpose.
+if(NOT ZQ_SANITIZE)
+    list(APPEND ZQ_NATIVE_HOST_TEST_CASES native_streaming)
+endif()
+foreach(case ${ZQ_NATIVE_HOST_TEST_CASES})
+    set(name "native.host.${case}")
+    add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/host/host_tests.sh ${case})
+    set_tests_properties(${name} PROPERTIES
+        LABELS native-host
+        TIMEOUT 120
+        ENVIRONMENT "ZQ_NATIVE=1;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch")
+endforeach()

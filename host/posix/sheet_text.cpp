@@ -1,9 +1,10 @@
 // The pattern sheet natively: the names drawn with FreeType in Liberation
-// Sans, the metric twin of the dialog's Arial (which the Windows host draws
-// with, and which Wine replaces by Liberation Sans too), at the same size and
-// placed as the Windows host's DrawText places them: one line, centred
-// across and down in its band, cut with "..." when too wide, clipped to the
-// band, black on what is there.
+// Sans, the metric twin of the dialog's Arial, which the Windows host asks
+// for and gets under Wine, so that both hosts write the same sheet pixel for
+// pixel: the same size, black and white (the font's own table of sizes turns
+// grey levels off at this one), and placed as DrawText places them: one line,
+// centred across and down in its band, cut with "..." when too wide, clipped
+// to the band, black on what is there.
 #include "host/pattern_sheet.h"
 
 #include "host/report.h"
@@ -122,17 +123,26 @@ static std::vector<FT_ULong> CharactersOf(const char* text)
     return characters;
 }
 
-// A character's advance in whole pixels, as the hinted font gives it.
-static int AdvanceOf(const SheetFont& font, FT_ULong character)
+// A character's advance in whole pixels (rounded up) with the hinting given.
+// The Windows host's text under Wine, which this one reproduces pixel for
+// pixel, is measured (for centring and for "...") with the font hinted for
+// grey levels, and laid out and drawn hinted for black and white, as the
+// font's own table of sizes asks for at this one.
+static int AdvanceOf(const SheetFont& font, FT_ULong character, FT_Int32 hinting)
 {
-    if (FT_Load_Char(font.face, character, FT_LOAD_DEFAULT)) return 0;
-    return static_cast<int>((font.face->glyph->advance.x + 32) >> 6);
+    if (FT_Load_Char(font.face, character, hinting | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH)) return 0;
+    return static_cast<int>((font.face->glyph->metrics.horiAdvance + 63) >> 6);
 }
 
-static int WidthOf(const SheetFont& font, const std::vector<FT_ULong>& characters)
+static int MeasuredAdvanceOf(const SheetFont& font, FT_ULong character)
+{
+    return AdvanceOf(font, character, FT_LOAD_TARGET_NORMAL);
+}
+
+static int MeasuredWidthOf(const SheetFont& font, const std::vector<FT_ULong>& characters)
 {
     int width = 0;
-    for (FT_ULong character : characters) width += AdvanceOf(font, character);
+    for (FT_ULong character : characters) width += MeasuredAdvanceOf(font, character);
     return width;
 }
 
@@ -140,13 +150,13 @@ static int WidthOf(const SheetFont& font, const std::vector<FT_ULong>& character
 // "..." after them.
 static std::vector<FT_ULong> FittedLine(const SheetFont& font, std::vector<FT_ULong> characters, int width)
 {
-    if (WidthOf(font, characters) <= width) return characters;
+    if (MeasuredWidthOf(font, characters) <= width) return characters;
     const std::vector<FT_ULong> ellipsis = {'.', '.', '.'};
-    int room = width - WidthOf(font, ellipsis);
+    int room = width - MeasuredWidthOf(font, ellipsis);
     std::vector<FT_ULong> line;
     int used = 0;
     for (FT_ULong character : characters) {
-        int advance = AdvanceOf(font, character);
+        int advance = MeasuredAdvanceOf(font, character);
         if (used + advance > room) break;
         used += advance;
         line.push_back(character);
@@ -155,21 +165,19 @@ static std::vector<FT_ULong> FittedLine(const SheetFont& font, std::vector<FT_UL
     return line;
 }
 
-// Darkens the pixels under the glyph's coverage (0 … 255) inside the clip:
-// black text laid over whatever the sheet holds there.
-static void BlendGlyph(const FT_Bitmap& bitmap, int left, int top, SheetRect clip, SheetPixels sheet)
+// Blackens the glyph's set pixels (a one-bit bitmap, first pixel in the high
+// bit) inside the clip.
+static void DrawGlyph(const FT_Bitmap& bitmap, int left, int top, SheetRect clip, SheetPixels sheet)
 {
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         int row = top + static_cast<int>(y);
         if (row < clip.top || row >= clip.bottom || row < 0 || row >= sheet.height) continue;
-        const unsigned char* coverage = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        const unsigned char* bits = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
         uint8_t* pixels = sheet.pixels + static_cast<size_t>(row) * sheet.stride;
         for (unsigned x = 0; x < bitmap.width; ++x) {
             int column = left + static_cast<int>(x);
             if (column < clip.left || column >= clip.right || column < 0 || column >= sheet.width) continue;
-            unsigned keep = 255u - coverage[x];  // 0..255
-            uint8_t* pixel = pixels + 3 * static_cast<size_t>(column);
-            for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>((pixel[c] * keep + 127) / 255);  // 0..255
+            if ((bits[x >> 3] >> (7 - (x & 7))) & 1) memset(pixels + 3 * static_cast<size_t>(column), 0, 3);
         }
     }
 }
@@ -177,13 +185,18 @@ static void BlendGlyph(const FT_Bitmap& bitmap, int left, int top, SheetRect cli
 static void DrawLabel(const SheetFont& font, SheetRect rect, const char* text, SheetPixels sheet)
 {
     std::vector<FT_ULong> line = FittedLine(font, CharactersOf(text), rect.right - rect.left);
-    int x = rect.left + (rect.right - rect.left - WidthOf(font, line)) / 2;
-    int baseline = rect.top + (rect.bottom - rect.top - font.height) / 2 + font.ascent;
+    // A line measured wider than it is drawn spills over the band's right
+    // edge and is clipped there, as on Windows.
+    int x = rect.left + (rect.right - rect.left - MeasuredWidthOf(font, line)) / 2;
+    // Half the band less half the line, each halved on its own, as DrawText has it.
+    int baseline = rect.top + (rect.bottom - rect.top) / 2 - font.height / 2 + font.ascent;
     for (FT_ULong character : line) {
-        if (FT_Load_Char(font.face, character, FT_LOAD_RENDER)) continue;
-        const FT_GlyphSlot glyph = font.face->glyph;
-        BlendGlyph(glyph->bitmap, x + glyph->bitmap_left, baseline - glyph->bitmap_top, rect, sheet);
-        x += static_cast<int>((glyph->advance.x + 32) >> 6);
+        int advance = AdvanceOf(font, character, FT_LOAD_TARGET_MONO);
+        if (!FT_Load_Char(font.face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) {
+            const FT_GlyphSlot glyph = font.face->glyph;
+            DrawGlyph(glyph->bitmap, x + glyph->bitmap_left, baseline - glyph->bitmap_top, rect, sheet);
+        }
+        x += advance;
     }
 }
 

@@ -3,7 +3,8 @@
 # apply every shipped pattern, in a few colours, to the same pictures (BMP and
 # PNG in several forms, widths 1 to 33, and one of 3000 x 2000), writing BMP
 # and PNG; each pair of outputs must be the same file (both hosts use the same
-# writers), or where the bytes differ hold the same pixels.
+# writers), or where the bytes differ hold the same pixels. Their sheets of
+# the patterns must hold the same pixels too.
 #
 #   cross_check.sh
 #
@@ -86,6 +87,32 @@ for index in "${!patterns[@]}"; do
         run native "${patterns[$index]}" "$color" "$format"
         run windows "${patterns[$index]}" "$color" "$format"
     done
+done
+
+# The sheet of patterns: the shipped ones and names that test the text (cut
+# with "...", spaces and signs, an unreadable file), in the settings' colour
+# and in white (swatches on black), from a copy of each plug-in.
+for host in native windows; do
+    library="$(dirname "$ZQ_NATIVE_ZQHOST")/libzq_mesh.so"
+    [ "$host" = windows ] && library="$(dirname "$ZQHOST")/ZQ_MESH.dll"
+    folder="$scratch/sheet_$host"
+    mkdir -p "$folder/zq_mesh"
+    cp "$library" "$folder/"
+    for name in "${patterns[@]}"; do cp "$native_patterns/$name" "$folder/zq_mesh/"; done
+    cp "$native_patterns/dots2.bmp" "$folder/zq_mesh/a_very_long_pattern_name_indeed.bmp"
+    cp "$native_patterns/hatch.bmp" "$folder/zq_mesh/WWWWWWWWWWWWWW.bmp"
+    cp "$native_patterns/mesh1.bmp" "$folder/zq_mesh/with space & (x).bmp"
+    printf 'BM not a bitmap' >"$folder/zq_mesh/broken.bmp"
+    program=("$ZQ_NATIVE_ZQHOST")
+    [ "$host" = windows ] && program=(wine "$ZQHOST")
+    for color in 200,100,50 255,255,255; do
+        "${program[@]}" patterns --plugin "$folder/${library##*/}" --settings "$scratch/settings" --color "$color" \
+            --sheet "$scratch/sheet_$host-$color.png" >"$scratch/stdout" 2>"$scratch/stderr" ||
+            fail "$host: the sheet in $color: $(grep '^zqhost: ' "$scratch/stderr")"
+    done
+done
+for color in 200,100,50 255,255,255; do
+    same_pixels "$scratch/sheet_native-$color.png" "$scratch/sheet_windows-$color.png" "the sheets in $color"
 done
 
 # Every output of one host has its twin from the other.

@@ -12,10 +12,9 @@ constexpr int kHostShowsDialogs = 1;
 #else
 constexpr char kPluginFileName[] = "libzq_mesh.so";
 constexpr char kHostProgramName[] = "zqhost";
-constexpr char kPluginOptionHelp[] =
-    "the plug-in file (default: lib/zq_mesh/libzq_mesh.so beside zqhost's bin folder, else "
-    "libzq_mesh.so beside zqhost)";
-constexpr char kSettingsOptionHelp[] = "the settings folder (default: $XDG_CONFIG_HOME/zq_mesh/ or ~/.config/zq_mesh/)";
+// Installed, zqhost is PREFIX/bin/zqhost and the library is under PREFIX/lib.
+constexpr char kPluginOptionHelp[] = "the plug-in file (default: PREFIX/lib/zq_mesh/libzq_mesh.so, else beside zqhost)";
+constexpr char kSettingsOptionHelp[] = "the settings folder (default: ~/.config/zq_mesh/, or in $XDG_CONFIG_HOME)";
 // The set-up dialog is Windows code; natively zqhost config does its job.
 constexpr int kHostShowsDialogs = 0;
 #endif

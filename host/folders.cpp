@@ -32,21 +32,21 @@ int ResolvePluginPath(const char* given, char (&path)[kPathSize])
 
 int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize])
 {
-    char absolute[kPathSize];
+    char full[kPathSize];
     if (given) {
-        if (!FullPathOf(given, absolute)) {
+        if (!FullPathOf(given, full)) {
             ReportError("the settings folder '%s' is too long (at most %u characters).", given,
                         static_cast<unsigned>(kSettingsDirMaxLength));
             return 0;
         }
     } else {
-        if (!DefaultSettingsFolder(absolute)) return 0;
+        if (!DefaultSettingsFolder(full)) return 0;
         create = 1;
     }
-    size_t length = strlen(absolute);
-    const char separator[2] = {length > 0 && absolute[length - 1] == kPathSeparator ? '\0' : kPathSeparator, '\0'};
-    if (!BuildPath(dir, absolute, separator) || strlen(dir) > kSettingsDirMaxLength) {
-        ReportError("the settings folder '%s' is too long (at most %u characters).", absolute,
+    size_t length = strlen(full);
+    const char separator[2] = {length > 0 && full[length - 1] == kPathSeparator ? '\0' : kPathSeparator, '\0'};
+    if (!BuildPath(dir, full, separator) || strlen(dir) > kSettingsDirMaxLength) {
+        ReportError("the settings folder '%s' is too long (at most %u characters).", full,
                     static_cast<unsigned>(kSettingsDirMaxLength));
         return 0;
     }

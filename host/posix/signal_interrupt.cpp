@@ -7,7 +7,7 @@
 #include "host/posix/posix_output.h"
 
 #include <csignal>
-#include <cstring>
+#include <initializer_list>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -20,13 +20,20 @@ struct InterruptWatch {
 
 static InterruptWatch watch = {0, PTHREAD_MUTEX_INITIALIZER, nullptr};
 
+static sigset_t watched_signals;
+
+// The three, less any the program was started with ignoring (nohup, a
+// background job): blocked and waited for, an ignored signal would be taken
+// after all.
 static sigset_t InterruptSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action;
+        if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        sigaddset(&signals, signal_number);
+    }
     return signals;
 }
 
@@ -35,9 +42,8 @@ static sigset_t InterruptSignals()
 // a signal handler, so the cleanup may do what it likes.
 static void* WaitForInterrupt(void*)
 {
-    sigset_t signals = InterruptSignals();
     int signal_number = 0;
-    while (sigwait(&signals, &signal_number) != 0) {
+    while (sigwait(&watched_signals, &signal_number) != 0) {
     }
     pthread_mutex_lock(&watch.lock);
     if (watch.cleanup) watch.cleanup();
@@ -53,9 +59,9 @@ void WatchInterrupts(void (*cleanup)())
     if (!watch.installed) {
         // Blocked before any other thread starts, so that every thread keeps
         // them blocked and the watcher alone receives them.
-        sigset_t signals = InterruptSignals();
+        watched_signals = InterruptSignals();
         sigset_t previous;
-        pthread_sigmask(SIG_BLOCK, &signals, &previous);
+        pthread_sigmask(SIG_BLOCK, &watched_signals, &previous);
         pthread_t thread;
         if (pthread_create(&thread, nullptr, WaitForInterrupt, nullptr) == 0) {
             pthread_detach(thread);

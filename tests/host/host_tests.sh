@@ -176,8 +176,10 @@ run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 interrupt_batch() {
     local out_dir=$1 signal=$2
     shift 2
-    "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" \
-        >"$scratch/stdout" 2>"$scratch/stderr" &
+    # A subshell that becomes zqhost: a plain command put in the background
+    # would start with SIGINT ignored, as a script's background jobs do.
+    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" \
+        >"$scratch/stdout" 2>"$scratch/stderr") &
     local launcher=$!
     for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
     local targets=() entry command_line
@@ -927,6 +929,22 @@ apply_run_settings)
     [ -n "$native" ] && stop_signal=TERM
     interrupt_batch "$scratch/plain_out" "$stop_signal" --settings "$scratch/plain_settings"
     cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
+    if [ -n "$native" ]; then
+        # Started with SIGINT ignored (a plain background command), as under
+        # nohup for SIGHUP: it stays ignored, and the batch runs to its end.
+        mkdir -p "$scratch/few"
+        for n in 1 2 3 4; do ln -f "$scratch/large.png" "$scratch/few/large$n.png"; done
+        "$ZQHOST" apply "$scratch/few/*.png" --out-dir "$scratch/few_out" --settings "$scratch/plain_settings" \
+            >"$scratch/stdout" 2>"$scratch/stderr" &
+        ignoring=$!
+        for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.05; done
+        kill -INT "$ignoring"
+        wait "$ignoring"
+        status=$?
+        err=$(tr '\r' '\n' <"$scratch/stderr")
+        expect_status 0 "a batch that ignores SIGINT"
+        grep -qxF "4 written, 0 failed" <<<"$err" || fail "a batch that ignores SIGINT: $err"
+    fi
     ;;
 
 patterns_listing)

@@ -501,6 +501,12 @@ errors_input_streams)
         "offset.bmp good.bmp 10:4:4000000000 cut short"  # 10: the rows begin past the end
         "planes.bmp good.bmp 26:2:3 plane"               # 11
     )
+    # The native readers of JPEG and TIFF check a file to its end.
+    if [ -n "$native" ]; then
+        "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/good.jpg"
+        "$MAGICK" "$scratch/source.png" -compress lzw "TIFF:$scratch/good.tif"
+        damaged+=("cut.jpg good.jpg cut:-300 cut short" "cut.tif good.tif cut:-100 cut short")
+    fi
     for row in "${damaged[@]}"; do
         read -r name source how reason <<<"$row"
         cp "$scratch/$source" "$scratch/$name"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# zqhost under Wine, its results checked against ImageMagick.
+# zqhost under Wine, or natively with ZQ_NATIVE set, its results checked against ImageMagick.
 #
 #   host_tests.sh CASE
 #

@@ -1,8 +1,9 @@
 // The output's temporary file natively: made beside the final name
 // (mkstemps), written with positioned writes (pwrite), synced and renamed
-// into place. An existing output that is not a regular file (a device such
-// as /dev/full, a pipe) is written in place: renaming over it would put a
-// plain file where the device was.
+// into place. An existing output that is a character device (/dev/null,
+// /dev/full) is written in place: renaming over it would put a plain file
+// where the device was. Pipes, sockets and block devices are refused: the
+// writers write at offsets, and a pipe would also hold the run until read.
 #include "host/output_file.h"
 
 #include "host/folders.h"
@@ -89,7 +90,11 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
             SetReason(why, "it is a folder");
             return 0;
         }
-        if (!S_ISREG(info.st_mode)) return OpenInPlace(output, why);
+        if (S_ISCHR(info.st_mode)) return OpenInPlace(output, why);
+        if (!S_ISREG(info.st_mode)) {
+            SetReason(why, "it is neither a file nor a character device");
+            return 0;
+        }
         if (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
             SetReason(why, "the file is read-only");
             return 0;

@@ -1208,7 +1208,7 @@ native_streaming)
 native_device_output)
     # An output that is a device is written in place, never replaced by a
     # file: /dev/full takes no bytes (status 4, for every writer), /dev/null
-    # takes them all, and both links stay as they were.
+    # takes them all, and both links stay as they were; a pipe is refused.
     make_pattern clear -size 2x2 xc:white -type truecolor
     zq config --settings "$scratch/settings" --pattern "$pattern"
     "$MAGICK" -size 400x300 xc:gray +noise Random -depth 8 "BMP3:$scratch/in.bmp"
@@ -1224,6 +1224,12 @@ native_device_output)
     ln -sf /dev/null "$scratch/out/null.png"
     zq apply "$scratch/in.bmp" "$scratch/out/null.png" --settings "$scratch/settings"
     expect_status 0 "null.png"
+    # A pipe is refused before any work, rather than waited on for a reader.
+    mkfifo "$scratch/out/pipe.png"
+    zq apply "$scratch/in.bmp" "$scratch/out/pipe.png" --settings "$scratch/settings"
+    expect_status 4 "pipe.png"
+    expect_stderr "it is neither a file nor a character device" "pipe.png"
+    [ -p "$scratch/out/pipe.png" ] || fail "the pipe was replaced"
     [ -c /dev/full ] && [ -c /dev/null ] || fail "a device was replaced"
     expect_no_temporary "$scratch/out" "device outputs"
     ;;

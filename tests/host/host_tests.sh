@@ -6,7 +6,7 @@
 # ctest runs one CASE per test inside scripts/with-wine. The environment names
 # the programs: ZQHOST, ZQ_PLUGIN_DIR (folder of ZQ_MESH.dll), ZQ_STUB_PLUGIN,
 # ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and ZQ_SCRATCH. Exit 0 when every check of the
-# case held, 1 when one failed, 77 when the case cannot run yet.
+# case held, 1 when one failed.
 set -u
 
 source "$(dirname "$0")/../zqhost_checks.sh"
@@ -56,18 +56,6 @@ make_mesh_pattern() {
 make_source() {
     "$MAGICK" -size 37x23 gradient:red-blue \( -size 23x37 gradient:lime-black -rotate 90 \) \
         -compose plus -composite -depth 8 "PNG24:$1" || fail "ImageMagick could not write $1"
-}
-
-# Skips the case (status 77) while the plug-in has no FilterOption yet.
-require_filter_option() {
-    local probe_dir="$scratch/lonely"
-    mkdir -p "$probe_dir"
-    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$probe_dir/"
-    zq options --plugin "$probe_dir/ZQ_MESH.dll" --settings "$scratch/probe"
-    if grep -qF "has no export FilterOption" <<<"$err"; then
-        echo "SKIP: the plug-in has no FilterOption export yet"
-        exit 77
-    fi
 }
 
 case "$case_name" in
@@ -362,8 +350,9 @@ errors_settings)
     ;;
 
 options_no_patterns)
-    require_filter_option
-    # The copy beside which there is no zq_mesh folder (see require_filter_option).
+    # A copy of the plug-in beside which there is no zq_mesh folder.
+    mkdir -p "$scratch/lonely"
+    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$scratch/lonely/"
     zq options --plugin "$scratch/lonely/ZQ_MESH.dll" --settings "$scratch/s"
     expect_status 9 "no patterns"
     expect_stderr "found no pattern files" "no patterns"
@@ -372,7 +361,6 @@ options_no_patterns)
     ;;
 
 options_dialog)
-    require_filter_option
     make_mesh_pattern mesh
     # OK saves the settings (here the defaults, there being no file); Cancel saves nothing.
     wine "$ZQ_OPTIONS_DRIVER" ok "$ZQHOST" --settings "$scratch/confirmed" || fail "OK run"

@@ -2,9 +2,13 @@
 // callbacks driven by a loop that does nothing else. Prints the medians, the
 // spread of the ratio of each run to its floor, the rate and the plug-in's
 // own memory.
+#include "bench/loaded_filter.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "plugin/module.h"
+#include "tests/kit/bmp_builder.h"
+#include "tests/kit/memory_image.h"
+#include "tests/kit/settings_record.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -23,95 +28,66 @@
 
 namespace {
 
-// The host's image, rows 64-byte aligned as a host's large allocations are.
-struct Image {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> storage;
-    uint8_t* pixels = nullptr;
-};
-Image image;
+// The linked core's FilterProc, or that of the library ZQ_MESH_LIBRARY names,
+// whose blocks are not counted (peak memory is then not shown).
+FilterProcProc run_filter = FilterProc;
 
-uint8_t* Aligned64(std::vector<uint8_t>& storage)
-{
-    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
-    return storage.data() + (64 - start % 64) % 64;
-}
+// The host's image, rows 64-byte aligned as a host's large allocations are.
+kit::MemoryImage image;
 
 // The floor's row buffer lies where the plug-in places its own: 1024 bytes
 // into a page, so that both see the host's rows at the same distance.
 uint8_t* PlacedLikeThePlugin(std::vector<uint8_t>& storage)
 {
-    uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
-    return storage.data() + (4096 + 1024 - start % 4096) % 4096;
+    return PlaceRowInPage(storage.data());
 }
 
 int CopyIn(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
-    memcpy(buffer, &image.pixels[3 * static_cast<size_t>(image.width) * row], 3 * static_cast<size_t>(image.width));
+    kit::CopyRowToBuffer(image, row, buffer);
     return 0;
 }
 
 int CopyOut(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
-    memcpy(&image.pixels[3 * static_cast<size_t>(image.width) * row], buffer, 3 * static_cast<size_t>(image.width));
+    kit::CopyBufferToRow(image, row, buffer);
     return 0;
 }
 
 void UseImage(int32_t width, int32_t height)
 {
     if (image.width == width && image.height == height) return;
-    image.width = width;
-    image.height = height;
-    size_t bytes = 3 * static_cast<size_t>(width) * height;
-    image.storage.assign(bytes + 64, 0);
-    image.pixels = Aligned64(image.storage);
-    std::mt19937 random(5);
-    for (size_t i = 0; i < bytes; i += 4096) image.pixels[i] = static_cast<uint8_t>(random());
+    kit::FillImage(image, width, height, 64);
 }
 
 std::string bench_dir;
 
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
+void WriteBenchFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    FILE* out = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
 }
 
-// A 24-bit pattern file whose pixels are ink with the given share.
+// A 24-bit pattern file whose pixels are ink (yellow) with the given share,
+// drawn bottom row first; the rest is white.
 void WritePattern(const std::string& name, int32_t width, int32_t height, double ink_share)
 {
-    size_t stride = ((24 * static_cast<size_t>(width) + 31) / 32) * 4;
-    std::vector<uint8_t> file(54 + stride * height, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    Put32(file, 14, 40);
-    Put32(file, 18, static_cast<uint32_t>(width));
-    Put32(file, 22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
+    kit::BmpPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     std::mt19937 random(static_cast<unsigned>(width * 31 + height));
     std::bernoulli_distribution ink(ink_share);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* pixel = &file[54 + stride * y + 3 * x];
-            pixel[0] = ink(random) ? 0 : 255;
-            pixel[1] = pixel[2] = 255;
-        }
-    FILE* out = fopen((bench_dir + "zq_mesh/" + name).c_str(), "wb");
-    fwrite(file.data(), 1, file.size(), out);
-    fclose(out);
+    for (int32_t y = height - 1; y >= 0; --y)
+        for (int32_t x = 0; x < width; ++x)
+            picture.pixels[static_cast<size_t>(y) * width + x] = ink(random) ? 0xFFFF00u : 0xFFFFFFu;
+    WriteBenchFile(bench_dir + "zq_mesh/" + name, kit::BmpBytes(picture));
 }
 
 void WriteSettings(const std::string& pattern)
 {
-    std::vector<uint8_t> record(272, 0);
-    record[0] = 200;
-    record[4] = 30;
-    record[8] = 90;
-    memcpy(&record[16], pattern.c_str(), pattern.size());
-    FILE* out = fopen((bench_dir + "zq_mesh.dat").c_str(), "wb");
-    fwrite(record.data(), 1, record.size(), out);
-    fclose(out);
+    WriteBenchFile(bench_dir + kSettingsFileName, kit::BytesOf(kit::SettingsRecord(200, 30, 90, pattern)));
 }
 
 // The host's loop without a filter: the same callbacks over a buffer placed
@@ -119,7 +95,7 @@ void WriteSettings(const std::string& pattern)
 void RunFloor(int32_t width, int32_t height)
 {
     static std::vector<uint8_t> storage;
-    storage.resize(3 * static_cast<size_t>(width) + 4096);
+    storage.resize(3 * static_cast<size_t>(width) + kRowPage);
     uint8_t* buffer = PlacedLikeThePlugin(storage);
     RowProc read_cell = CopyIn, write_cell = CopyOut;
     for (int32_t i = 0; i < height; ++i) {
@@ -149,7 +125,7 @@ void FilterBesideFloor(benchmark::State& state, int32_t width, int32_t height, s
     std::string this_case = std::to_string(width) + "x" + std::to_string(height) + pattern;
     if (this_case != last_case) {
         RunFloor(width, height);
-        FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str());
+        run_filter(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str());
         last_case = this_case;
     }
     size_t peak = 0;
@@ -161,7 +137,7 @@ void FilterBesideFloor(benchmark::State& state, int32_t width, int32_t height, s
         PosixResetBlockBytesPeak();
         size_t held = PosixBlockBytesHeld();
         start = std::chrono::steady_clock::now();
-        if (!FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
+        if (!run_filter(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
             state.SkipWithError("filter did not run");
         benchmark::ClobberMemory();
         filter = Seconds(start);
@@ -183,7 +159,7 @@ void Setup(benchmark::State& state, int32_t width, std::string pattern)
     RowProc read_cell = CopyIn, write_cell = CopyOut;
     FilterImageInfo info = {width, 1};
     for (auto _ : state)
-        if (!FilterProc(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
+        if (!run_filter(nullptr, &info, &write_cell, &read_cell, bench_dir.c_str()))
             state.SkipWithError("filter did not run");
 }
 
@@ -235,6 +211,15 @@ int main(int argc, char** argv)
     mkdir(bench_dir.c_str(), 0755);
     mkdir((bench_dir + "zq_mesh").c_str(), 0755);
     strncpy(module_dir, bench_dir.c_str(), sizeof module_dir - 1);
+    const char* library = getenv("ZQ_MESH_LIBRARY");
+    if (library) {
+        run_filter = LoadFilterFromLibrary(library, bench_dir);
+        if (!run_filter) {
+            std::filesystem::remove_all(bench_dir);
+            return 1;
+        }
+        printf("FilterProc of %s\n", library);
+    }
 
     struct PatternCase {
         const char* name;
@@ -293,9 +278,11 @@ int main(int argc, char** argv)
             continue;
         }
         int64_t pixels = int64_t(side) * side;
-        printf("%-28s %9.1f %9.1f %7.3f %7.3f..%-6.3f %7.0f %8.2f\n", name.c_str(), Median(r.filter_ms),
+        char peak[32] = "-";
+        if (!library) snprintf(peak, sizeof peak, "%.2f", r.peak_mib);
+        printf("%-28s %9.1f %9.1f %7.3f %7.3f..%-6.3f %7.0f %8s\n", name.c_str(), Median(r.filter_ms),
                Median(r.floor_ms), Median(r.ratio), Least(r.ratio), Most(r.ratio),
-               static_cast<double>(pixels) / Median(r.filter_ms) / 1e3, r.peak_mib);
+               static_cast<double>(pixels) / Median(r.filter_ms) / 1e3, peak);
     }
     std::string cleanup = "rm -rf '" + bench_dir + "'";
     return system(cleanup.c_str()) == 0 ? 0 : 1;

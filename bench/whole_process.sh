@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The whole process: `zqhost apply` on an 8192 x 8192 image beside ImageMagick
-# producing the same image (the tiled pattern's blue channel thresholded into a
-# mask, the fill colour composited through it) and beside ImageMagick's plain
-# copy of the same file, as BMP in and out and as PNG in and out. The outputs
-# are checked to be identical pixel for pixel before anything is timed.
+# The whole process: `zqhost apply` on a noisy 8192 x 8192 picture beside
+# ImageMagick producing the same image (the tiled pattern's blue channel
+# thresholded into a mask, the fill colour composited through it) and beside
+# ImageMagick's plain copy of the same file, for BMP to BMP, BMP to PNG and
+# PNG to PNG. The outputs are checked to be identical pixel for pixel (and
+# zqhost's PNG to pass pngcheck) before anything is timed. Then one large run:
+# BMP to PNG of a 32768 x 32768 picture (3 GiB of pixels), with zqhost's peak
+# resident memory.
 #
 #   bench/whole_process.sh [BUILD_DIR]    (inside scripts/with-wine; BUILD_DIR: build/win64)
 #
 # ZQ_BENCH_RUNS (default 5) and ZQ_BENCH_PNG_RUNS (default 3) set the number of
-# runs; the runs of the three commands alternate, so that they see the machine
-# alike. The files live in memory-backed storage (/dev/shm) when there is
-# room, so that neither side waits for the disk; ZQ_BENCH_DIR chooses a folder.
+# runs of the pairs without and with PNG output; the runs of the three commands
+# alternate, so that they see the machine alike. The files live in
+# memory-backed storage (/dev/shm) when there is room, so that neither side
+# waits for the disk; ZQ_BENCH_DIR chooses a folder. The large run needs about
+# 6 GiB there and is left out, with a message, when it does not have them.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,22 +25,25 @@ png_runs=${ZQ_BENCH_PNG_RUNS:-3}
 magick=/usr/bin/convert
 compare=/usr/bin/compare
 side=8192
+large_side=32768
 pattern=mesh1.bmp
 fill=200,40,0
 
 zqhost="$build/bin/zqhost.exe"
 pattern_file="$build/bin/zq_mesh/$pattern"
 sample="$build/share/sample.png"
-for needed in "$zqhost" "$pattern_file" "$sample" "$magick" "$compare"; do
+for needed in "$zqhost" "$pattern_file" "$sample" "$magick" "$compare" "$(command -v pngcheck || echo pngcheck)"; do
     [ -e "$needed" ] || { echo "whole_process: missing $needed" >&2; exit 1; }
 done
 command -v wine >/dev/null || { echo "whole_process: run it inside scripts/with-wine" >&2; exit 1; }
 
-# About 1.5 GB of files: the input twice, three outputs of each format.
+free_kib_of() { df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
+
+# About 2 GB of files for the 8192 x 8192 pairs: the input twice, the outputs.
 parent=${ZQ_BENCH_DIR:-}
 if [ -z "$parent" ]; then
     parent="$build"
-    free_kib=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+    free_kib=$(free_kib_of /dev/shm)
     [ -n "$free_kib" ] && [ "$free_kib" -gt 3000000 ] && parent=/dev/shm
 fi
 work=$(mktemp -d "$parent/zq_bench.XXXXXX")
@@ -66,8 +74,11 @@ cat >magick/policy.xml <<'EOF'
 EOF
 export MAGICK_CONFIGURE_PATH="$work/magick"
 
-echo "whole_process: making the $side x $side input (the sample scene, enlarged, with some noise)" >&2
-"$magick" "$sample" -filter Triangle -resize "${side}x${side}!" -attenuate 0.2 +noise Uniform \
+# Fine Gaussian noise on every pixel, as in a photo: PNG keeps about 60 % of
+# the bytes (the smooth scene alone compresses to a tenth), so deflate has
+# work to do.
+echo "whole_process: making the $side x $side input (the sample scene, enlarged, with fine noise)" >&2
+"$magick" "$sample" -filter Triangle -resize "${side}x${side}!" -attenuate 0.3 +noise Gaussian \
     -type TrueColor BMP3:in.bmp
 "$magick" in.bmp PNG24:in.png
 wine "$zqhost" config --pattern "$pattern" --color "$fill" --settings settings >/dev/null
@@ -83,7 +94,7 @@ magick_copy() { "$magick" "$1" -type TrueColor "$2"; }
 zqhost_apply() { wine "$zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
 
 # Wall-clock seconds of one command; its own output goes to run.log.
-seconds_of() {
+milliseconds_of() {
     local start end
     start=$(date +%s%N)
     "$@" >>run.log 2>&1 || { echo "whole_process: failed: $*" >&2; cat run.log zqhost.err >&2 || true; exit 1; }
@@ -91,47 +102,146 @@ seconds_of() {
     echo $(((end - start) / 1000000))
 }
 
+# The Windows program's own process: `wine` hands it to a process that is not
+# its child. Found by its name and its mapping of the input in this bench's
+# folder (its command line is not readable from outside, and its file handles
+# live in the Wine server).
+zqhost_pid() {
+    local process name
+    for process in /proc/[0-9]*; do
+        read -r name 2>/dev/null <"$process/comm" || continue
+        [ "$name" = zqhost.exe ] || continue
+        grep -qF "$work/" "$process/maps" 2>/dev/null && { echo "${process#/proc/}"; return 0; }
+    done
+    return 1
+}
+
+# measure IN OUT: runs zqhost and prints "milliseconds peak-KiB cpu-ticks": the
+# largest VmHWM read from its status while it ran, and the processor time it
+# had used by the last look (in clock ticks).
+measure() {
+    local start end pid="" peak=0 ticks=0 hwm used
+    start=$(date +%s%N)
+    zqhost_apply "$1" "$2" >>run.log &
+    local runner=$!
+    while kill -0 "$runner" 2>/dev/null; do
+        [ -n "$pid" ] || pid=$(zqhost_pid || true)
+        if [ -n "$pid" ]; then
+            hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+            [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
+            used=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || true)
+            [ -n "$used" ] && ticks=$used
+        fi
+        sleep 0.05
+    done
+    wait "$runner" || { echo "whole_process: zqhost failed on $1" >&2; cat zqhost.err >&2; exit 1; }
+    end=$(date +%s%N)
+    echo "$(((end - start) / 1000000)) $peak $ticks"
+}
+
+# cores_busy MILLISECONDS TICKS: processor time over wall time.
+cores_busy() { awk -v ms="$1" -v ticks="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", ticks / hz / (ms / 1000) }'; }
+
 # median least most of the numbers on stdin
 summary() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
                                                  printf "%.2f %.2f %.2f", m, v[1], v[NR] }'; }
 
-declare -A report
-for format in bmp png; do
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+pairs=("bmp bmp" "bmp png" "png png")
+declare -A report sizes peaks busy
+for pair in "${pairs[@]}"; do
+    read -r from to <<<"$pair"
+    key="$from-$to"
     count=$runs
-    [ "$format" = png ] && count=$png_runs
-    input=in.$format
+    [ "$to" = png ] && count=$png_runs
     coder=BMP3
-    [ "$format" = png ] && coder=PNG24
-    echo "whole_process: $format in and out, checking that the outputs agree" >&2
-    zqhost_apply "$input" "zq.$format"
-    magick_filter "$input" "$coder:im.$format"
-    differing=$("$compare" -metric AE "zq.$format" "im.$format" null: 2>&1 || true)
+    [ "$to" = png ] && coder=PNG24
+    echo "whole_process: $from to $to, checking that the outputs agree" >&2
+    read -r ms peak ticks <<<"$(measure "in.$from" "zq.$to")"
+    magick_filter "in.$from" "$coder:im.$to"
+    differing=$("$compare" -metric AE "zq.$to" "im.$to" null: 2>&1 || true)
     if [ "$differing" != 0 ]; then
-        echo "whole_process: zqhost and ImageMagick differ in $differing pixels ($format)" >&2
+        echo "whole_process: zqhost and ImageMagick differ in $differing pixels ($key)" >&2
         exit 1
     fi
+    if [ "$to" = png ] && ! pngcheck -q "zq.$to" >pngcheck.log 2>&1; then
+        echo "whole_process: pngcheck refuses zqhost's PNG: $(cat pngcheck.log)" >&2
+        exit 1
+    fi
+    peaks[$key]=$((peak / 1024))
+    busy[$key]=$(cores_busy "$ms" "$ticks")
+    sizes[$key]="$(stat -c %s "zq.$to") $(stat -c %s "im.$to")"
     : >times
     for run in $(seq 1 "$count"); do
-        echo "whole_process: $format run $run of $count" >&2
-        z=$(seconds_of zqhost_apply "$input" "zq.$format")
-        m=$(seconds_of magick_filter "$input" "$coder:im.$format")
-        c=$(seconds_of magick_copy "$input" "$coder:copy.$format")
+        echo "whole_process: $from to $to, run $run of $count" >&2
+        z=$(milliseconds_of zqhost_apply "in.$from" "zq.$to")
+        m=$(milliseconds_of magick_filter "in.$from" "$coder:im.$to")
+        c=$(milliseconds_of magick_copy "in.$from" "$coder:copy.$to")
         echo "$z $m $c" >>times
     done
-    report[$format]="$(awk '{ print $1 / 1000 }' times | summary) $(awk '{ print $2 / 1000 }' times | summary) \
+    report[$key]="$(awk '{ print $1 / 1000 }' times | summary) $(awk '{ print $2 / 1000 }' times | summary) \
 $(awk '{ print $3 / 1000 }' times | summary) $(awk '{ print $2 / $1 }' times | summary) \
 $(awk '{ print $3 / $1 }' times | summary)"
+    rm -f "copy.$to"
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
+# The large run: the 8192 x 8192 picture's rows, four to a row, make a
+# 32768 x 2048 picture; sixteen of them one above the other make the input.
+large_line=""
+large_needed_kib=$((6 * 1024 * 1024))
+large_free_kib=$(free_kib_of "$work")
+if [ -z "$large_free_kib" ] || [ "$large_free_kib" -lt "$large_needed_kib" ]; then
+    large_line="skipped: $work has $((${large_free_kib:-0} / 1024)) MiB free, the run needs $((large_needed_kib / 1024)) MiB"
+else
+    rm -f zq.bmp im.bmp im.png in.png
+    [ "$(od -An -tu4 -j10 -N4 in.bmp | tr -d ' ')" = 54 ] || { echo "whole_process: in.bmp has a colour table" >&2; exit 1; }
+    echo "whole_process: making the $large_side x $large_side input (3 GiB)" >&2
+    le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+    pixel_bytes=$((large_side * large_side * 3))
+    {
+        printf 'BM'
+        le32 $((54 + pixel_bytes))
+        le32 0
+        le32 54
+        le32 40
+        le32 "$large_side"
+        le32 "$large_side"
+        printf '\x01\x00\x18\x00'
+        le32 0
+        le32 "$pixel_bytes"
+        le32 2835
+        le32 2835
+        le32 0
+        le32 0
+        for _ in $(seq 1 16); do tail -c +55 in.bmp; done  # its rows begin at byte 54
+    } >large.bmp
+    echo "whole_process: $large_side x $large_side BMP to PNG" >&2
+    read -r large_ms large_peak large_ticks <<<"$(measure large.bmp large.png)"
+    pngcheck -q large.png >pngcheck.log 2>&1 ||
+        { echo "whole_process: pngcheck refuses the large PNG: $(cat pngcheck.log)" >&2; exit 1; }
+    large_line="$(awk -v ms="$large_ms" 'BEGIN { printf "%.1f s", ms / 1000 }'), peak resident memory \
+$((large_peak / 1024)) MiB, $(cores_busy "$large_ms" "$large_ticks") cores busy on average, \
+PNG of $(stat -c %s large.png) bytes (pngcheck accepts it)"
+    rm -f large.bmp large.png
+fi
+
+cores=$(nproc)
 threads=$("$magick" -list resource | awk '/Thread/ { print $2 }')
 echo
-echo "Whole process, $side x $side, pattern $pattern, fill $fill: zqhost apply (64-bit, under Wine)"
-echo "beside ImageMagick $("$magick" -version | awk 'NR == 1 { print $3 }') ($threads threads); outputs identical pixel for pixel."
+echo "Whole process, $side x $side with fine noise, pattern $pattern, fill $fill: zqhost apply (64-bit, under Wine,"
+echo "PNG compressed on one thread per core: $cores cores) beside ImageMagick $("$magick" -version | awk 'NR == 1 { print $3 }')"
+echo "($threads threads); outputs identical pixel for pixel. Load average before $load_before, after $load_after."
 echo "Seconds and ratios: median (least..most) of the runs; a ratio is ImageMagick's time over zqhost's."
-printf "%-7s %-20s %-20s %-20s %-20s %-20s\n" "format" "zqhost s" "ImageMagick s" "IM copy s" \
-    "IM / zqhost" "IM copy / zqhost"
-for format in bmp png; do
-    read -r zm zl zh mm ml mh cm cl ch rm rl rh qm ql qh <<<"${report[$format]}"
-    printf "%-7s %-20s %-20s %-20s %-20s %-20s\n" "$format" "$zm ($zl..$zh)" "$mm ($ml..$mh)" \
-        "$cm ($cl..$ch)" "$rm ($rl..$rh)" "$qm ($ql..$qh)"
+printf "%-9s %-19s %-19s %-19s %-19s %-19s %-12s %-12s %-12s %s\n" "in > out" "zqhost s" "ImageMagick s" \
+    "IM copy s" "IM / zqhost" "IM copy / zqhost" "zqhost bytes" "IM bytes" "zqhost peak" "cores busy"
+for pair in "${pairs[@]}"; do
+    read -r from to <<<"$pair"
+    key="$from-$to"
+    read -r zm zl zh mm ml mh cm cl ch rm rl rh qm ql qh <<<"${report[$key]}"
+    read -r zq_bytes im_bytes <<<"${sizes[$key]}"
+    printf "%-9s %-19s %-19s %-19s %-19s %-19s %-12s %-12s %-12s %s\n" "$from > $to" "$zm ($zl..$zh)" \
+        "$mm ($ml..$mh)" "$cm ($cl..$ch)" "$rm ($rl..$rh)" "$qm ($ql..$qh)" "$zq_bytes" "$im_bytes" \
+        "${peaks[$key]} MiB" "${busy[$key]}"
 done
+echo "Large run, $large_side x $large_side BMP to PNG: $large_line"

@@ -5,9 +5,19 @@ if(ZQ_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp)
+# The test build of the core: its memory blocks and wait cursor are counted
+# (platform/posix/posix_testing.cpp in place of posix_product.cpp).
+add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp platform/posix/posix_testing.cpp)
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
+
+set(ZQ_IMAGEIO_CORE zq_core)
+add_subdirectory(imageio)
+
+# zqhost's platform-free part, for its native tests.
+add_library(zqhost_core STATIC ${ZQ_HOST_PURE_SOURCES})
+target_link_libraries(zqhost_core PUBLIC zq_core)
+target_compile_options(zqhost_core PRIVATE ${ZQ_WARNINGS})
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -15,3 +25,5 @@ include(GoogleTest)
 add_subdirectory(patterns)
 add_subdirectory(tests/native)
 add_subdirectory(bench)
+include(${CMAKE_SOURCE_DIR}/host/posix/sources.cmake)
+include(cmake/native_library.cmake)

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/settings.h"
+#include "tests/kit/ink_rule.h"
 
 #include <cstring>
 #include <string>
@@ -39,7 +40,14 @@ bool IsInk(const PackedDib* dib, int32_t x, int32_t y)
     return index >= entries || dib[40 + 4 * static_cast<size_t>(index)] == 0;
 }
 
-void CheckConversion(const PackedDib* dib)
+// Every pixel's ink, read that way.
+kit::InkMap InkOf(const PackedDib* dib)
+{
+    BitmapInfoHeader header = HeaderOf(dib);
+    return kit::InkMapOf(header.width, header.height, [&](int32_t x, int32_t y) { return IsInk(dib, x, y); });
+}
+
+void CheckConversion(const PackedDib* dib, const kit::InkMap& ink)
 {
     int32_t width = -1, height = -1;
     uint32_t bits = 0;
@@ -60,7 +68,7 @@ void CheckConversion(const PackedDib* dib)
     for (int32_t y = 0; y < height; ++y) {
         Require(ReadBgrRow(converted, y, 0, width - 1, row.data()) == 1, "every row reads");
         for (int32_t x = 0; x < width; ++x)
-            Require((row[3 * static_cast<size_t>(x)] == 0) == IsInk(dib, x, y), "converted ink");
+            Require((row[3 * static_cast<size_t>(x)] == 0) == kit::TiledInk(ink, x, y), "converted ink");
         Require(row[3 * static_cast<size_t>(width)] == 0xEE, "nothing past the span");
     }
     Require(ReadBgrRow(converted, height, 0, width - 1, row.data()) == 0, "no row past the bottom");
@@ -71,7 +79,8 @@ void CheckConversion(const PackedDib* dib)
 
 // The preview's way: the pattern loaded at 24 bits, the shown part of each
 // row read into the preview's row buffer and tiled across `columns`.
-void CheckPreview(const std::string& path, const uint8_t* data, size_t size, const PackedDib* dib)
+void CheckPreview(const std::string& path, const uint8_t* data, size_t size, const PackedDib* dib,
+                  const kit::InkMap& ink)
 {
     size_t held = PosixBlockBytesHeld();
     PackedDib* pattern = LoadPattern24(path.c_str());
@@ -90,7 +99,7 @@ void CheckPreview(const std::string& path, const uint8_t* data, size_t size, con
         FillPreviewRow(pattern_row.data(), span, columns, mesh_settings, row.data());
         for (int32_t j = 0; j < columns; ++j) {
             const uint8_t white[3] = {255, 255, 255};
-            const uint8_t* expected = IsInk(dib, j % width, i % height) ? kFill : white;
+            const uint8_t* expected = kit::TiledInk(ink, j, i) ? kFill : white;
             Require(memcmp(&row[3 * static_cast<size_t>(j)], expected, 3) == 0, "preview pixel");
         }
     }
@@ -98,14 +107,14 @@ void CheckPreview(const std::string& path, const uint8_t* data, size_t size, con
     Require(PosixBlockBytesHeld() == held, "the preview gives back its pattern");
 }
 
-void CheckFilterRun(const uint8_t* data, size_t size, const PackedDib* dib)
+void CheckFilterRun(const uint8_t* data, size_t size, const PackedDib* dib, const kit::InkMap& ink)
 {
     // The file header's reserved bytes 6 … 9 are never read by the loader:
     // they choose the image size, so the fuzzer can vary it freely.
     int32_t width = 41 + 2 * (size > 6 ? data[6] : 0);
     int32_t height = 1 + (size > 8 ? data[8] ^ 7 : 7) % 16;
-    FuzzHost host;
-    FillHostImage(host, width, height);
+    kit::MemoryImage host;
+    kit::FillImage(host, width, height);
     std::vector<uint8_t> original = host.pixels;
 
     size_t held = PosixBlockBytesHeld();
@@ -117,16 +126,7 @@ void CheckFilterRun(const uint8_t* data, size_t size, const PackedDib* dib)
         Require(host.pixels == original, "a refused run leaves the image");
         return;
     }
-
-    int32_t pattern_width = 0, pattern_height = 0;
-    uint32_t bits = 0;
-    GetDibInfo(dib, &pattern_width, &pattern_height, &bits);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            size_t at = 3 * (static_cast<size_t>(y) * width + x);
-            const uint8_t* expected = IsInk(dib, x % pattern_width, y % pattern_height) ? kFill : &original[at];
-            Require(memcmp(&host.pixels[at], expected, 3) == 0, "tiled pixel");
-        }
+    Require(host.pixels == kit::InkRuleResult(original, width, height, ink, kFill), "tiled pixels");
 }
 
 }  // namespace
@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     size_t held = PosixBlockBytesHeld();
     PackedDib* dib = LoadPackedDib(path.c_str());
-    if (dib) CheckConversion(dib);
+    const kit::InkMap ink = dib ? InkOf(dib) : kit::InkMap();
+    if (dib) CheckConversion(dib, ink);
 
     memset(&mesh_settings, 0, sizeof mesh_settings);
     mesh_settings.red = kFill[2];
@@ -147,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mesh_settings.blue = kFill[0];
     memcpy(mesh_settings.pattern_name, "p.bmp", 6);
     Require(SaveSettings(folders.settings.c_str()) == 1, "settings written");
-    CheckPreview(path, data, size, dib);
-    CheckFilterRun(data, size, dib);
+    CheckPreview(path, data, size, dib, ink);
+    CheckFilterRun(data, size, dib, ink);
 
     FreeBlock(dib);
     Require(PosixBlockBytesHeld() == held, "loading gives back every block");

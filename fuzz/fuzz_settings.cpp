@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_support.h"
 #include "plugin/settings.h"
 #include "platform/posix/posix_testing.h"
+#include "tests/kit/bmp_builder.h"
 
 #include <climits>
 #include <cstdlib>
@@ -19,21 +20,11 @@ namespace {
 // Patterns the fuzzer can name: all ink and no ink, 3 × 2 pixels.
 std::vector<uint8_t> SolidPattern(uint8_t blue)
 {
-    std::vector<uint8_t> file(14 + 40 + 2 * 12, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    file[14] = 40;
-    file[18] = 3;  // width
-    file[22] = 2;  // height
-    file[26] = 1;  // planes
-    file[28] = 24; // bits
-    for (size_t row = 0; row < 2; ++row)
-        for (size_t x = 0; x < 3; ++x) {
-            file[54 + 12 * row + 3 * x] = blue;
-            file[54 + 12 * row + 3 * x + 1] = 0x77;
-            file[54 + 12 * row + 3 * x + 2] = 0x88;
-        }
-    return file;
+    kit::BmpPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels.assign(6, 0x887700u | blue);
+    return kit::BmpBytes(picture);
 }
 
 void WritePatterns()
@@ -59,8 +50,6 @@ int NamedPattern(const char* name, size_t length)
 {
     std::string joined = Folders().patterns + std::string(name, length);
     if (Folders().module.size() + 8 + length > 255) return 0;
-    for (char& c : joined)
-        if (c == '\\') c = '/';
     std::string file = Resolved(joined);
     struct stat info;
     if (file.empty() || (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return 0;
@@ -91,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The run, on what was read.
     size_t name_length = strnlen(mesh_settings.pattern_name, sizeof mesh_settings.pattern_name);
     int named = NamedPattern(mesh_settings.pattern_name, name_length);
-    FuzzHost host;
-    FillHostImage(host, 5, 7);
+    kit::MemoryImage host;
+    kit::FillImage(host, 5, 7);
     std::vector<uint8_t> original = host.pixels;
     size_t held = PosixBlockBytesHeld();
     int result = RunFuzzFilter(host);

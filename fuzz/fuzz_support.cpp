@@ -1,6 +1,5 @@
 #include "fuzz/fuzz_support.h"
 
-#include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "plugin/module.h"
 
@@ -66,16 +65,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void FillHostImage(FuzzHost& host, int32_t width, int32_t height)
-{
-    host = FuzzHost();
-    host.width = width;
-    host.height = height;
-    host.pixels.resize(3 * static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < host.pixels.size(); ++i) host.pixels[i] = static_cast<uint8_t>(1 + i % 251);
-}
-
-static FuzzHost* current_host = nullptr;
+static kit::MemoryImage* current_host = nullptr;
 
 static void CheckCall(int32_t row, int32_t x_first, int32_t x_last, int32_t extra)
 {
@@ -83,29 +73,26 @@ static void CheckCall(int32_t row, int32_t x_first, int32_t x_last, int32_t extr
     Require(x_first == 0 && x_last == current_host->width - 1 && extra == -1, "callback arguments");
 }
 
+// Rows come in order, each read and then written: the row read or written
+// next is the one after those written.
 static int ReadRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
 {
     CheckCall(row, x_first, x_last, extra);
-    Require(row == current_host->next_row && current_host->reads == row, "rows read in order");
-    ++current_host->reads;
-    size_t bytes = 3 * static_cast<size_t>(current_host->width);
-    memcpy(pixels, current_host->pixels.data() + bytes * static_cast<size_t>(row), bytes);
+    Require(row == current_host->writes && current_host->reads == row, "rows read in order");
+    kit::CopyRowToBuffer(*current_host, row, pixels);
     return 0;
 }
 
 static int WriteRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra)
 {
     CheckCall(row, x_first, x_last, extra);
-    Require(row == current_host->next_row && current_host->writes + 1 == current_host->reads,
+    Require(row == current_host->writes && current_host->writes + 1 == current_host->reads,
             "each row written after its read");
-    ++current_host->writes;
-    ++current_host->next_row;
-    size_t bytes = 3 * static_cast<size_t>(current_host->width);
-    memcpy(current_host->pixels.data() + bytes * static_cast<size_t>(row), pixels, bytes);
+    kit::CopyBufferToRow(*current_host, row, pixels);
     return 0;
 }
 
-static void Receive(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam)
+static void Receive(void*, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     Require(message == kProgressMessage, "progress message");
     if (wparam == kProgressRunning) {
@@ -119,23 +106,25 @@ static void Receive(PosixHostWindow*, uint32_t message, uintptr_t wparam, intptr
         Require(current_host->writes == (current_host->height > 0 ? current_host->height : 0),
                 "end message after the last row");
     }
-    ++current_host->messages;
+    current_host->messages.push_back(
+        {message, wparam, lparam, static_cast<size_t>(current_host->reads + current_host->writes)});
 }
 
-int RunFuzzFilter(FuzzHost& host)
+int RunFuzzFilter(kit::MemoryImage& host)
 {
     current_host = &host;
-    PosixHostWindow window = {Receive, nullptr};
+    ZqMeshProgress window = {Receive, nullptr};
     FilterImageInfo info = {host.width, host.height};
     RowProc read_cell = ReadRow;
     RowProc write_cell = WriteRow;
     int result = FilterProc(&window, &info, &write_cell, &read_cell, Folders().settings.c_str());
     current_host = nullptr;
     if (result)
-        Require(host.writes == host.height && host.messages == (host.height + 4) / 5 + 1,
+        Require(host.writes == host.height &&
+                    host.messages.size() == static_cast<size_t>((host.height + 4) / 5 + 1),
                 "a run that succeeded handled every row");
     else
-        Require(host.reads == 0 && host.writes == 0 && host.messages == 0,
+        Require(host.reads == 0 && host.writes == 0 && host.messages.empty(),
                 "a run that could not start sent nothing");
     return result;
 }

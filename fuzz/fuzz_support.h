@@ -3,6 +3,8 @@
 // host image fed through the row callbacks, and a check that stops the run.
 #pragma once
 
+#include "tests/kit/memory_image.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,17 +26,7 @@ const FuzzFolders& Folders();
 void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
-// The host's image, rows top to bottom, 3 bytes a pixel, blue first; every
-// pixel different from its neighbours so that misplaced writes show.
-struct FuzzHost {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;
-    int32_t reads = 0;
-    int32_t writes = 0;
-    int32_t messages = 0;
-    int32_t next_row = 0;  // rows must come in order, each read then written
-};
-void FillHostImage(FuzzHost& host, int32_t width, int32_t height);
-// FilterProc over the host's image with the settings of Folders().settings.
-int RunFuzzFilter(FuzzHost& host);
+// FilterProc over the image (made by kit::FillImage) with the settings of
+// Folders().settings. The callbacks and the host window check that rows come
+// in order, each read and then written, with progress before every fifth.
+int RunFuzzFilter(kit::MemoryImage& image);

@@ -2,6 +2,7 @@
 // settings and custom-colours files of telling sizes and contents into
 // DIR/settings and DIR/custom_colors.
 #include "fuzz/hostile_patterns.h"
+#include "tests/kit/settings_record.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,18 +17,20 @@ static int Write(const std::string& path, const std::vector<uint8_t>& bytes)
     return fclose(file) == 0 && put == bytes.size();
 }
 
-// A settings record: colour, reserved word, pattern name, then `size` bytes of it.
-static std::vector<uint8_t> Settings(uint32_t red, uint32_t green, uint32_t blue, const char* name,
-                                     size_t size = 272)
+// A settings record: colour, a reserved word, pattern name.
+static MeshSettings Record(int32_t red, int32_t green, int32_t blue, const char* name)
 {
-    std::vector<uint8_t> record(272, 0);
-    hostile::Put(record, 0, 4, red);
-    hostile::Put(record, 4, 4, green);
-    hostile::Put(record, 8, 4, blue);
-    hostile::Put(record, 12, 4, 0xDEADBEEF);
-    memcpy(record.data() + 16, name, strlen(name));
-    record.resize(size, 0x41);
+    MeshSettings record = kit::SettingsRecord(red, green, blue, name);
+    record.reserved = 0xDEADBEEF;
     return record;
+}
+
+// The record's file cut or lengthened (with 'A') to `size` bytes.
+static std::vector<uint8_t> Settings(const MeshSettings& record, size_t size = sizeof(MeshSettings))
+{
+    std::vector<uint8_t> bytes = kit::BytesOf(record);
+    bytes.resize(size, 0x41);
+    return bytes;
 }
 
 int main(int argc, char** argv)
@@ -41,21 +44,21 @@ int main(int argc, char** argv)
     for (const hostile::HostilePattern& pattern : hostile::HostilePatterns())
         ok &= Write(dir + "/pattern/" + pattern.name + ".bmp", pattern.bytes);
 
-    std::vector<uint8_t> unterminated = Settings(1, 2, 3, "");
-    memset(unterminated.data() + 16, 'n', 256);
+    MeshSettings unterminated = Record(1, 2, 3, "");
+    memset(unterminated.pattern_name, 'n', sizeof unterminated.pattern_name);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
     } settings[] = {
-        {"ink", Settings(200, 100, 50, "mesh1.bmp")},
-        {"paper", Settings(1, 2, 3, "paper.bmp")},
-        {"out-of-range", Settings(300, 0xFFFFFFFF, 70000, "mesh1.bmp")},
-        {"absent", Settings(0, 0, 0, "absent.bmp")},
+        {"ink", Settings(Record(200, 100, 50, "mesh1.bmp"))},
+        {"paper", Settings(Record(1, 2, 3, "paper.bmp"))},
+        {"out-of-range", Settings(Record(300, -1, 70000, "mesh1.bmp"))},
+        {"absent", Settings(Record(0, 0, 0, "absent.bmp"))},
         {"empty", {}},
-        {"eight-bytes", Settings(9, 9, 0, "", 8)},
-        {"long", Settings(4, 5, 6, "mesh1.bmp", 300)},
-        {"unterminated-name", unterminated},
-        {"path-in-name", Settings(7, 7, 7, "..\\zq_mesh\\mesh1.bmp")},
+        {"eight-bytes", Settings(Record(9, 9, 0, ""), 8)},
+        {"long", Settings(Record(4, 5, 6, "mesh1.bmp"), 300)},
+        {"unterminated-name", Settings(unterminated)},
+        {"path-in-name", Settings(Record(7, 7, 7, "..\\zq_mesh\\mesh1.bmp"))},
     };
     for (const auto& seed : settings) ok &= Write(dir + "/settings/" + seed.name, seed.bytes);
 

@@ -1,27 +1,28 @@
 // Applying the filter to image files: a session loads the plug-in once, then
-// each image file goes through it into its output file.
+// each image file goes through it into its output file, its rows streamed
+// from the input's reader through the plug-in to the output's writer.
 #pragma once
 
-#include "host/image.h"
 #include "host/plugin_loader.h"
+#include "host/system_codecs.h"
 #include "plugin/module.h"
-
-#include <windows.h>
 
 // What stays loaded from one image file to the next.
 struct ApplySession {
     HostPlugin plugin;
     FilterProcProc filter;
     char settings_dir[kPathSize];
-    IWICImagingFactory* factory;
-    int imaging_started;
-    HANDLE desktop_start;  // null once the desktop process has started
+    int threads;  // PNG compression threads; 0 for one per core
+    SystemCodecs codecs;
+    void* desktop_start;  // null once the desktop process has started
 };
 
 // Loads the plug-in (the given path, or the default), finds FilterProc,
-// resolves the settings folder and starts imaging. Gives an exit status; the
-// session is ended with EndApplySession whatever it gives.
-int BeginApplySession(const char* plugin_given, const char* settings_given, ApplySession* session);
+// resolves the settings folder and starts the system's codecs; threads is
+// the PNG writer's thread count (0 for one per core). Gives an exit status;
+// the session is ended with EndApplySession whatever it gives.
+int BeginApplySession(const char* plugin_given, const char* settings_given, int threads,
+                      ApplySession* session);
 
 // Reads the input image, runs the filter over it and writes the output file.
 // Gives an exit status; on failure a one-line message has been printed and no

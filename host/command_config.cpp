@@ -2,7 +2,9 @@
 #include "host/commands.h"
 #include "host/exit_codes.h"
 #include "host/folders.h"
+#include "host/pattern_files.h"
 #include "host/report.h"
+#include "host/settings_options.h"
 #include "plugin/settings.h"
 
 #include <windows.h>
@@ -20,9 +22,32 @@ static void PrintSettings(const char* path, int file_exists)
     printf("color: %d,%d,%d\n", mesh_settings.red, mesh_settings.green, mesh_settings.blue);
 }
 
+// Why the settings file could not be written. A missing file has no
+// attributes (INVALID_FILE_ATTRIBUTES has every bit set, the read-only one
+// too), so only an existing file can be the read-only one.
+static const char* WhySettingsUnwritable(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return "it is read-only";
+    return "the folder is not writable";
+}
+
+// A pattern name must be a file in the pattern folder beside the plug-in,
+// unless --force says otherwise.
+static int CheckPatternGiven(const HostCommandLine& line)
+{
+    if (!line.pattern || line.force) return kExitOk;
+    char plugin_path[kPathSize];
+    if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
+    UsePluginFolder(plugin_path);
+    return CheckPatternInFolder(line.pattern, "; --force writes the name all the same.") ? kExitOk : kExitUsage;
+}
+
 int RunConfig(const HostCommandLine& line)
 {
-    int changes = line.pattern != nullptr || line.has_color;
+    int changes = ChangesSettings(line);
+    int status = CheckPatternGiven(line);
+    if (status != kExitOk) return status;
     char settings_dir[kPathSize];
     if (!ResolveSettingsDir(line.settings, changes, settings_dir)) return kExitSettings;
     char path[kPathSize];
@@ -32,17 +57,9 @@ int RunConfig(const HostCommandLine& line)
     // word, the rest of the name field) as the file holds them.
     LoadSettings(settings_dir);
     if (changes) {
-        if (line.pattern) memcpy(mesh_settings.pattern_name, line.pattern, strlen(line.pattern) + 1);
-        if (line.has_color) {
-            mesh_settings.red = line.red;
-            mesh_settings.green = line.green;
-            mesh_settings.blue = line.blue;
-        }
+        SetSettingsFromLine(line);
         if (!SaveSettings(settings_dir)) {
-            ReportError("cannot write the settings file '%s': %s.", path,
-                        GetFileAttributesA(path) & FILE_ATTRIBUTE_READONLY
-                            ? "it is read-only"
-                            : "the folder is not writable");
+            ReportError("cannot write the settings file '%s': %s.", path, WhySettingsUnwritable(path));
             return kExitSettings;
         }
     }

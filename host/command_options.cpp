@@ -58,8 +58,8 @@ int RunOptions(const HostCommandLine& line)
     UnloadHostPlugin(&plugin);
     if (!result) {
         int folder_length = static_cast<int>(FolderLengthOf(plugin.path));
-        ReportError("the plug-in found no pattern files: put *.bmp files in %.*szq_mesh\\ beside it.",
-                    folder_length, plugin.path);
+        ReportError("the plug-in found no pattern files: put *.bmp files in %.*s%s beside it.",
+                    folder_length, plugin.path, kPatternFolder);
         return kExitNoPatterns;
     }
     return kExitOk;

@@ -1,4 +1,4 @@
-// The four commands; each returns the program's exit status.
+// The commands; each returns the program's exit status.
 #pragma once
 
 #include "host/command_line.h"
@@ -6,4 +6,5 @@
 int RunTitle(const HostCommandLine& line);
 int RunApply(const HostCommandLine& line);
 int RunConfig(const HostCommandLine& line);
+int RunPatterns(const HostCommandLine& line);
 int RunOptions(const HostCommandLine& line);

@@ -12,3 +12,4 @@ constexpr int kExitExportMissing = 7;    // plug-in lacks an export the command 
 constexpr int kExitFilterFailed = 8;     // the filter run could not start
 constexpr int kExitNoPatterns = 9;       // the options dialog found no pattern files
 constexpr int kExitSettings = 10;        // settings file or folder could not be written
+constexpr int kExitInterrupted = 130;    // Ctrl+C ended the run (128 + SIGINT, as shells give it)

@@ -32,6 +32,15 @@ int HostProgramDir(char (&dir)[kPathSize])
     return BuildPath(dir, name, "");
 }
 
+int UsePluginFolder(const char* plugin_path)
+{
+    size_t folder_length = FolderLengthOf(plugin_path);
+    if (folder_length == 0 || folder_length >= kPathSize) return 0;
+    memcpy(module_dir, plugin_path, folder_length);
+    module_dir[folder_length] = '\0';
+    return 1;
+}
+
 // GetFullPathNameA also turns forward slashes into backslashes, so paths from
 // a Linux shell under Wine come out in Windows form.
 static int AbsolutePath(const char* given, char (&path)[kPathSize])

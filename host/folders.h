@@ -16,6 +16,11 @@ int HostProgramDir(char (&dir)[kPathSize]);
 // zqhost.exe. 0 with a message when the path does not fit.
 int ResolvePluginPath(const char* given, char (&path)[kPathSize]);
 
+// Points module_dir at the plug-in file's folder, where the plug-in looks for
+// its patterns, so that zqhost's own copy of the pattern code finds the same
+// files. 0 when the path has no folder part.
+int UsePluginFolder(const char* plugin_path);
+
 // The settings folder, absolute and ending in a backslash: the given one, or
 // %APPDATA%\zq_mesh\. The folder is created when missing if create is 1; the
 // default folder is always created. 0 with a message when it cannot be had.

@@ -1,8 +1,23 @@
 // zqhost: loads the filter plug-in as an image editor does and drives it from
 // the command line.
 #include "host/command_line.h"
+#include "host/command_table.h"
 #include "host/commands.h"
 #include "host/exit_codes.h"
+
+#include "zq_version.h"
+
+#include <cstdio>
+
+static int RunHelp(const HostCommandLine& line)
+{
+    const CommandDescription* topic = DescribeCommand(line.help_topic);
+    if (topic)
+        PrintCommandUsage(*topic, stdout);
+    else
+        PrintCommandList(stdout);
+    return kExitOk;
+}
 
 int main(int argc, char** argv)
 {
@@ -10,7 +25,9 @@ int main(int argc, char** argv)
     if (!ParseCommandLine(argc - 1, argv + 1, &line)) return kExitUsage;
     switch (line.command) {
     case kCommandHelp:
-        PrintUsage(false);
+        return RunHelp(line);
+    case kCommandVersion:
+        printf("zqhost %s\n", ZQ_VERSION_TEXT);
         return kExitOk;
     case kCommandTitle:
         return RunTitle(line);
@@ -18,6 +35,8 @@ int main(int argc, char** argv)
         return RunApply(line);
     case kCommandConfig:
         return RunConfig(line);
+    case kCommandPatterns:
+        return RunPatterns(line);
     case kCommandOptions:
         return RunOptions(line);
     case kCommandNone:

@@ -2,26 +2,20 @@
 // progress bar it draws on stderr.
 #pragma once
 
-#include <windows.h>
-
-// Progress messages from the plug-in: WM_USER with wParam 3 and the
-// percentage in lParam while it runs, wParam 0 when it has finished.
-constexpr UINT kProgressMessage = WM_USER;
-constexpr WPARAM kProgressRunning = 3;
-constexpr WPARAM kProgressDone = 0;
+#include "include/zq_mesh.h"
 
 // Under Wine the first window of a process waits for the desktop process to
 // start, which forks this one: started on a thread of its own before the image
 // is read, the wait overlaps the reading and the fork copies little. Null when
 // no thread could be had (the window then starts the desktop itself).
-HANDLE BeginDesktopStart();
+void* BeginDesktopStart();
 // Waits for that thread and releases it; nothing for null.
-void EndDesktopStart(HANDLE thread);
+void EndDesktopStart(void* thread);
 
 // A message-only window (it needs no display) that draws the bar; null with a
 // message when it cannot be created.
-HWND CreateProgressWindow();
-void DestroyProgressWindow(HWND window);
+void* CreateProgressWindow();
+void DestroyProgressWindow(void* window);
 
 // 1 once the end message has arrived.
 int ProgressFinished();

@@ -111,8 +111,9 @@ void DrawOptionsItem(HWND, const DRAWITEMSTRUCT* item)
     }
 }
 
-extern "C" int FilterOption(HWND parent, const char* settings_dir)
+extern "C" int ZQ_MESH_CDECL FilterOption(void* host_window, const char* settings_dir)
 {
+    HWND parent = static_cast<HWND>(host_window);
     if (!BuildPatternLibrary()) return 0;
     LoadSettings(settings_dir);
     PresenterAcquire(options_presenter, parent);

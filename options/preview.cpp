@@ -1,9 +1,8 @@
 #include "options/preview.h"
 
 #include "options/preview_row.h"
-#include "pattern/convert.h"
+#include "pattern/library.h"
 #include "platform/platform.h"
-#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "screen/presenter.h"
 
@@ -22,18 +21,10 @@ void DrawPatternPreview(HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     if (columns < 1 || rows < 1) return;
     if (rows > INT32_MAX) rows = INT32_MAX;  // target lines stay 32-bit
 
-    char path[kPathSize];
-    if (!BuildPath(path, module_dir, "zq_mesh\\", mesh_settings.pattern_name)) return;
-    PackedDib* pattern = LoadPattern24(path);
-    if (!pattern) return;
     int32_t width = 0;
     int32_t height = 0;
-    uint32_t bits_per_pixel = 0;
-    GetDibInfo(pattern, &width, &height, &bits_per_pixel);
-    if (width < 1 || height < 1) {
-        FreeBlock(pattern);
-        return;
-    }
+    PackedDib* pattern = LoadSelectedPattern(&width, &height);
+    if (!pattern) return;
 
     // Only the part of a pattern row that the preview shows is read, so a
     // pattern of any width fits the row buffer.

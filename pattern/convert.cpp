@@ -5,45 +5,9 @@
 #include <array>
 #include <cstring>
 
-int64_t PaletteSize(const BitmapInfoHeader& header)
-{
-    if (header.colors_used != 0) return 4 * static_cast<int64_t>(header.colors_used);
-    switch (header.bit_count) {
-    case 1: return 8;
-    case 4: return 64;
-    case 8: return 1024;
-    case 16:
-    case 32: return header.compression != kCompressionNone ? 12 : 0;
-    default: return 0;
-    }
-}
-
-int64_t PaletteSize(const PackedDib* dib) { return PaletteSize(HeaderOf(dib)); }
-
-PackedDib* CreatePackedDib(int32_t width, int32_t height, uint32_t bits_per_pixel)
-{
-    if (width < 0 || height < 0) return nullptr;
-    uint64_t rows = 0;
-    uint64_t size = 0;
-    if (__builtin_mul_overflow(static_cast<uint64_t>(StrideOf(bits_per_pixel, width)),
-                               static_cast<uint64_t>(height), &rows) ||
-        __builtin_add_overflow(rows, kInfoHeaderSize, &size) || size > SIZE_MAX)
-        return nullptr;
-    auto* dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(size)));
-    if (!dib) return nullptr;
-    BitmapInfoHeader header = {};
-    header.size = kInfoHeaderSize;
-    header.width = width;
-    header.height = height;
-    header.planes = 1;
-    header.bit_count = static_cast<uint16_t>(bits_per_pixel);
-    header.compression = kCompressionNone;
-    memcpy(dib, &header, sizeof header);
-    return dib;
-}
-
-// Target pixel x of one row from a stored source row; depths without a table
-// lookup or copy leave the pixel as it was.
+// Target pixel x of one row from a stored source row. 16- and 32-bit rows are
+// not read: the target row, zero-filled and never written for them, makes
+// them black, which the filter takes for ink everywhere.
 static void ConvertRow(const uint8_t* source, uint8_t* target, int32_t width, uint32_t bits,
                        const std::array<uint8_t, 1024>& table)
 {

@@ -1,6 +1,5 @@
 #include "pattern/dib.h"
 
-#include "pattern/convert.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -26,6 +25,21 @@ int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total)
     return !__builtin_mul_overflow(static_cast<uint64_t>(stride), static_cast<uint64_t>(rows), &rows_bytes) &&
            !__builtin_add_overflow(rows_bytes, extra, total);
 }
+
+int64_t PaletteSize(const BitmapInfoHeader& header)
+{
+    if (header.colors_used != 0) return 4 * static_cast<int64_t>(header.colors_used);
+    switch (header.bit_count) {
+    case 1: return 8;
+    case 4: return 64;
+    case 8: return 1024;
+    case 16:
+    case 32: return header.compression != kCompressionNone ? 12 : 0;
+    default: return 0;
+    }
+}
+
+int64_t PaletteSize(const PackedDib* dib) { return PaletteSize(HeaderOf(dib)); }
 
 static int IsBitmapDepth(uint32_t bits)
 {
@@ -75,6 +89,24 @@ PackedDib* LoadPackedDib(const char* path)
         FreeBlock(dib);
         dib = nullptr;
     }
+    return dib;
+}
+
+PackedDib* CreatePackedDib(int32_t width, int32_t height, uint32_t bits_per_pixel)
+{
+    uint64_t size = 0;
+    if (!RowsSizeFits(StrideOf(bits_per_pixel, width), height, kInfoHeaderSize, &size) || size > SIZE_MAX)
+        return nullptr;
+    auto* dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(size)));
+    if (!dib) return nullptr;
+    BitmapInfoHeader header = {};
+    header.size = kInfoHeaderSize;
+    header.width = width;
+    header.height = height;
+    header.planes = 1;
+    header.bit_count = static_cast<uint16_t>(bits_per_pixel);
+    header.compression = kCompressionNone;
+    memcpy(dib, &header, sizeof header);
     return dib;
 }
 

@@ -40,6 +40,16 @@ int64_t StrideOf(uint32_t bits_per_pixel, int32_t width);
 // file's header wraps around before it is compared with what is there.
 int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total);
 
+// Bytes of colour table after the 40-byte header: 4 × the colours used when
+// that is given, else the whole table of 1, 4 and 8 bits, the three colour
+// masks of 16 and 32 bits with bit fields, and none for the other depths.
+int64_t PaletteSize(const BitmapInfoHeader& header);
+int64_t PaletteSize(const PackedDib* dib);
+
+// A new zero-filled (all black) dib of that size and depth, without a colour
+// table; null when the size does not fit or there is no memory.
+PackedDib* CreatePackedDib(int32_t width, int32_t height, uint32_t bits_per_pixel);
+
 // Loads a bitmap file, less its 14-byte file header, into a new block. Nothing
 // (null) when the file cannot be read, or when it is not a bitmap whose rows
 // can be read safely: the 40-byte header, width and height of at least 1, one

@@ -1,11 +1,25 @@
 #include "pattern/library.h"
 
+#include "pattern/convert.h"
 #include "platform/platform.h"
 #include "plugin/module.h"
+#include "plugin/settings.h"
 
 #include <cstring>
 
 PatternLibrary pattern_library;
+
+// "<module_dir>zq_mesh\<name>" ('/' natively). 0, and an empty path, when the
+// module's folder is unknown (an empty module_dir would make it a path in the
+// current folder) or the path does not fit.
+static int PatternFolderPath(char (&path)[kPathSize], const char* name)
+{
+    if (module_dir[0] == '\0') {
+        path[0] = '\0';
+        return 0;
+    }
+    return BuildPath(path, module_dir, kPatternFolder, name);
+}
 
 // A name fits a slot with its NUL; a longer one is skipped, since cutting it
 // short could name another file.
@@ -22,7 +36,7 @@ static void StoreName(int32_t slot, const char (&name)[kFoundNameSize])
 int32_t ScanPatterns(int store)
 {
     char search_text[kPathSize];
-    if (!BuildPath(search_text, module_dir, "zq_mesh\\*.bmp")) return 0;
+    if (!PatternFolderPath(search_text, "*.bmp")) return 0;
 
     char name[kFoundNameSize];
     void* search = FindFirstName(search_text, name);
@@ -63,4 +77,20 @@ void FreePatternLibrary()
 {
     FreeBlock(pattern_library.names_block);
     pattern_library.names_block = nullptr;
+}
+
+PackedDib* LoadSelectedPattern(int32_t* width, int32_t* height)
+{
+    char path[kPathSize];
+    if (!PatternFolderPath(path, mesh_settings.pattern_name)) return nullptr;
+    PackedDib* pattern = LoadPattern24(path);
+    if (!pattern) return nullptr;
+    uint32_t bits_per_pixel = 0;
+    GetDibInfo(pattern, width, height, &bits_per_pixel);
+    // A pattern without a row or a column cannot be tiled.
+    if (*width < 1 || *height < 1) {
+        FreeBlock(pattern);
+        return nullptr;
+    }
+    return pattern;
 }

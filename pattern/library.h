@@ -1,6 +1,9 @@
-// The pattern library: the names of the bitmap files in the pattern folder
-// beside the module, in the order the directory search reports them.
+// The pattern folder beside the module: the library of its bitmap files' names,
+// in the order the directory search reports them, and the pattern that the
+// settings select.
 #pragma once
+
+#include "pattern/dib.h"
 
 #include <cstdint>
 
@@ -22,6 +25,7 @@ extern PatternLibrary pattern_library;
 // too long for a slot are passed over in both passes. Gives the number found
 // or stored; 0 when the folder is missing or holds no matching entry. The wait
 // cursor is shown during the walk and the previous cursor restored after it.
+// Without a known module folder nothing is searched.
 int32_t ScanPatterns(int store);
 
 // Counts, allocates the names block, points the name table at its slots and
@@ -30,3 +34,9 @@ int32_t ScanPatterns(int store);
 int BuildPatternLibrary();
 // Releases the names block; the selected index stays.
 void FreePatternLibrary();
+
+// Loads the pattern that mesh_settings names from the pattern folder as a
+// 24-bit dib (converted when needed), its width and height (both at least 1)
+// into *width and *height. Null when it cannot be had, and when the module's
+// folder is unknown: the pattern is then looked for nowhere else.
+PackedDib* LoadSelectedPattern(int32_t* width, int32_t* height);

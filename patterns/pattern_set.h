@@ -51,8 +51,8 @@ struct RgbImage {
 // tiled patterns are easy to see.
 void DrawSampleScene(int32_t width, int32_t height, RgbImage* image);
 
-// The whole PNG file: 8-bit RGB, no interlace, one zlib stream. 0 when the
-// image is empty or its buffer does not match its size.
+// The whole PNG file: 8-bit RGB, no interlace. 0 when the image is empty or
+// its buffer does not match its size.
 int EncodePng(const RgbImage& image, ByteVector* file);
 
 // Creates the folders of path as needed and writes bytes to it through a

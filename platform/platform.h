@@ -1,7 +1,8 @@
 // The few platform services that the platform-free parts need: memory blocks,
 // files, the directory search, the wait cursor and the host's progress window.
 // platform/win32 implements them with the Windows calls, platform/posix for the
-// native build. Paths use backslashes as separators; the posix side maps them.
+// native build. Paths use the system's separator: a backslash on Windows, '/'
+// natively (module_dir, settings_dir and kPatternFolder alike).
 #pragma once
 
 #include <cstddef>
@@ -34,9 +35,11 @@ void CloseRecordFile(FileHandle file);
 // the old one's place only after a complete write. 1 on success, 0 on failure.
 int ReplaceRecordFile(const char* path, const void* data, uint32_t bytes);
 
-// Directory search over a pattern such as "folder\*.bmp", letter case not
-// counting. FindFirstName gives a search handle and the first name, or null
-// when nothing matches; FindNextName gives 1 and the next name, 0 at the end.
+// Directory search over a pattern such as "folder\*.bmp" (natively
+// "folder/*.bmp"), letter case not counting; natively the names come sorted
+// without regard to case, as Windows' own file systems list a folder.
+// FindFirstName gives a search handle and the first name, or null when
+// nothing matches; FindNextName gives 1 and the next name, 0 at the end.
 // Names are NUL-terminated, without the folder, at most 259 characters.
 constexpr size_t kFoundNameSize = 260;
 void* FindFirstName(const char* pattern, char (&name)[kFoundNameSize]);
@@ -49,4 +52,5 @@ void* BeginWaitCursor();
 void EndWaitCursor(void* previous_cursor);
 
 // Sends a message to the host window and returns once the host handled it.
+// Natively the window is a ZqMeshProgress record (include/zq_mesh.h) or null.
 void SendHostMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);

@@ -2,27 +2,28 @@
 // pixels set to the fill colour.
 #pragma once
 
+#include "include/zq_mesh.h"
+
 #include <cstdint>
 
-// The host's image record; only its first two fields are read.
-struct FilterImageInfo {
-    int32_t width;
-    int32_t height;
-};
-
-// A host row callback (C calling convention): row, first column, last column,
-// the row's pixels (3 bytes each, blue first), and -1. Its result is ignored.
-using RowProc = int (*)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t extra);
-
-// Progress messages to the host window.
-constexpr uint32_t kProgressMessage = 0x0400;  // WM_USER
-constexpr uintptr_t kProgressRunning = 3;
-constexpr uintptr_t kProgressDone = 0;
-
-extern "C" {
 // Runs the filter over the host's image with the settings last saved in
 // settings_dir. The host passes the addresses of cells that hold its callbacks.
 // 1 after all rows, 0 when the run cannot start (nothing sent, no callback).
-int FilterProc(void* window, const FilterImageInfo* image, RowProc* write_row_cell,
-               RowProc* read_row_cell, const char* settings_dir);
+extern "C" ZQ_MESH_EXPORT int ZQ_MESH_CDECL FilterProc(void* window, const FilterImageInfo* image,
+                                                       RowProc* write_row_cell, RowProc* read_row_cell,
+                                                       const char* settings_dir);
+
+// The row buffer the host sees starts this far into a page: a host's rows
+// usually start at or just after a page boundary, and copies between
+// addresses a little apart modulo the page run several times slower (the
+// processor takes the loads for the stores' addresses).
+constexpr uint64_t kRowPage = 4096;
+constexpr uint64_t kRowPlaceInPage = 1024;
+
+// The place of the row in storage that has kRowPage bytes to spare before it;
+// the benchmark puts its copy floor's row there too, so both compare alike.
+inline uint8_t* PlaceRowInPage(uint8_t* storage)
+{
+    uintptr_t into_page = reinterpret_cast<uintptr_t>(storage) % kRowPage;
+    return storage + (kRowPage + kRowPlaceInPage - into_page) % kRowPage;
 }

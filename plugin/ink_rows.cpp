@@ -13,7 +13,7 @@ constexpr size_t kMinTileBytes = 1024;
 // Gap before the masks, a multiple of 64: rows of 3 × width bytes are often a
 // multiple of 4096 bytes apart, and the processor then takes a load from one
 // for a store to the other (4K aliasing), which costs more than the pass.
-constexpr size_t kStagger = 1088;
+constexpr size_t kGapBeforeMasks = 1088;
 
 constexpr uint64_t kAlignment = 64;
 
@@ -60,7 +60,7 @@ int InkRowsStorage(int32_t width, int32_t pattern_width, int32_t pattern_height,
     uint64_t stride = RoundUp(TileBytes(width, pattern_width) + kInkStepBytes);
     uint64_t all_masks = stride * static_cast<uint64_t>(pattern_height);  // below 2^64
     int keep = all_masks <= kInkMaskCacheBytes;
-    *bytes = kAlignment + kStagger + (keep ? all_masks + pattern_height : stride);
+    *bytes = kAlignment + kGapBeforeMasks + (keep ? all_masks + pattern_height : stride);
     return *bytes <= SIZE_MAX;
 }
 
@@ -76,7 +76,7 @@ static void RepeatPeriod(uint8_t* buffer, size_t period, size_t length)
     }
 }
 
-static int BuildMask(uint8_t* mask, const uint8_t* pattern_row, size_t pixels)
+static int BuildMaskPortable(uint8_t* mask, const uint8_t* pattern_row, size_t pixels)
 {
     uint8_t any_ink = 0;
     for (size_t p = 0; p < pixels; ++p) {
@@ -91,14 +91,14 @@ static int BuildMask(uint8_t* mask, const uint8_t* pattern_row, size_t pixels)
 
 // The mask of one pattern row over a tile and the step after it; 0 when the
 // row has no ink across the image's width.
-static int BuildTile(const InkRows& ink, uint8_t* mask, const uint8_t* pattern_row)
+static int BuildMaskTile(const InkRows& ink, uint8_t* mask, const uint8_t* pattern_row)
 {
     int has_ink = ink.build_mask(mask, pattern_row, ink.period_bytes / 3);
     RepeatPeriod(mask, ink.period_bytes, ink.tile_bytes + kInkStepBytes);
     return has_ink;
 }
 
-static void ChooseForms(InkRows& ink);
+static void SelectInkKernels(InkRows& ink);
 
 void PrepareInkRows(InkRows& ink, uint8_t* storage, int32_t width, const PackedDib* pattern,
                     const uint8_t fill_bgr[3], uint8_t* scratch_row)
@@ -111,23 +111,23 @@ void PrepareInkRows(InkRows& ink, uint8_t* storage, int32_t width, const PackedD
     ink.period_bytes = static_cast<size_t>(PeriodBytes(width, pattern_width));
     ink.tile_bytes = static_cast<size_t>(TileBytes(width, pattern_width));
     ink.mask_stride = static_cast<size_t>(RoundUp(ink.tile_bytes + kInkStepBytes));
-    ink.masks = AlignUp(storage) + kStagger;
+    ink.masks = AlignUp(storage) + kGapBeforeMasks;
     uint64_t all_masks = static_cast<uint64_t>(ink.mask_stride) * static_cast<uint64_t>(pattern_height);
     ink.kept_rows = all_masks <= kInkMaskCacheBytes ? pattern_height : 0;
     ink.has_ink = ink.masks + (ink.kept_rows ? static_cast<size_t>(all_masks) : ink.mask_stride);
-    ChooseForms(ink);
+    SelectInkKernels(ink);
     ink.pattern_stride = static_cast<size_t>(StrideOf(24, pattern_width));
     ink.pattern_height = pattern_height;
     // A pattern larger than the masks that are kept does not stay near either.
     uint64_t pattern_bytes = static_cast<uint64_t>(ink.pattern_stride) * static_cast<uint64_t>(pattern_height);
-    ink.pattern = pattern_bytes > kInkMaskCacheBytes ? pattern : nullptr;
+    ink.pattern_to_fetch = pattern_bytes > kInkMaskCacheBytes ? pattern : nullptr;
 
     memcpy(ink.fill, fill_bgr, 3);
     RepeatPeriod(ink.fill, 3, kInkStepBytes);
     for (int32_t row = 0; row < ink.kept_rows; ++row) {
         ReadBgrRow(pattern, row, 0, pattern_width - 1, scratch_row);
         ink.has_ink[row] = static_cast<uint8_t>(
-            BuildTile(ink, ink.masks + static_cast<size_t>(row) * ink.mask_stride, scratch_row));
+            BuildMaskTile(ink, ink.masks + static_cast<size_t>(row) * ink.mask_stride, scratch_row));
     }
 }
 
@@ -154,7 +154,7 @@ static void BlendBytes(uint8_t* row, const uint8_t* fill, const uint8_t* mask, s
     for (size_t k = 0; k < bytes; ++k) row[k] = static_cast<uint8_t>(row[k] ^ ((row[k] ^ fill[k]) & mask[k]));
 }
 
-static void Blend(uint8_t* row, const InkRows& ink, const uint8_t* mask)
+static void BlendPortable(uint8_t* row, const InkRows& ink, const uint8_t* mask)
 {
     Bytes16 colour[3];
     memcpy(colour, ink.fill, sizeof colour);
@@ -177,10 +177,10 @@ static void Blend(uint8_t* row, const InkRows& ink, const uint8_t* mask)
     }
 }
 
-void UsePortableForms(InkRows& ink)
+void UsePortableInkKernels(InkRows& ink)
 {
-    ink.blend = Blend;
-    ink.build_mask = BuildMask;
+    ink.blend = BlendPortable;
+    ink.build_mask = BuildMaskPortable;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -233,7 +233,7 @@ __attribute__((target("avx2"))) static int BuildMaskAvx2(uint8_t* mask, const ui
         _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + 3 * p + 32), c);
         any_ink = _mm_or_si128(any_ink, _mm_or_si128(a, _mm_or_si128(b, c)));
     }
-    int rest = BuildMask(mask + 3 * p, pattern_row + 3 * p, pixels - p);
+    int rest = BuildMaskPortable(mask + 3 * p, pattern_row + 3 * p, pixels - p);
     return rest | !_mm_testz_si128(any_ink, any_ink);
 }
 
@@ -264,31 +264,31 @@ __attribute__((target("avx2"))) static void BlendInRegistersAvx2(uint8_t* row, c
     BlendBytes(row + k, ink.fill, mask + mask_at, ink.row_bytes - k);
 }
 
-static void ChooseForms(InkRows& ink)
+static void SelectInkKernels(InkRows& ink)
 {
     // Called explicitly: the plug-in has no start-up code that would do it.
     __builtin_cpu_init();
     int avx2 = __builtin_cpu_supports("avx2");
     size_t period = ink.period_bytes;
     if (!avx2)
-        ink.blend = Blend;
+        ink.blend = BlendPortable;
     else if (period && kInkStepBytes % period == 0 && ink.row_bytes >= kInkStepBytes)
         ink.blend = BlendInRegistersAvx2<3>;
     else if (period && 2 * kInkStepBytes % period == 0 && ink.row_bytes >= 2 * kInkStepBytes)
         ink.blend = BlendInRegistersAvx2<6>;
     else
         ink.blend = BlendAvx2;
-    ink.build_mask = avx2 ? BuildMaskAvx2 : BuildMask;
+    ink.build_mask = avx2 ? BuildMaskAvx2 : BuildMaskPortable;
 }
 #else
-static void ChooseForms(InkRows& ink) { UsePortableForms(ink); }
+static void SelectInkKernels(InkRows& ink) { UsePortableInkKernels(ink); }
 #endif
 
 void FetchPatternRowAhead(const InkRows& ink, int32_t row)
 {
-    if (!ink.pattern) return;
+    if (!ink.pattern_to_fetch) return;
     // Rows are stored bottom-up after the header, as ReadBgrRow reads them.
-    const uint8_t* start = ink.pattern + kInfoHeaderSize +
+    const uint8_t* start = ink.pattern_to_fetch + kInfoHeaderSize +
                            static_cast<size_t>(ink.pattern_height - 1 - row) * ink.pattern_stride;
     for (size_t k = 0; k < ink.period_bytes; k += 64) __builtin_prefetch(start + k, 0, 2);
 }
@@ -299,7 +299,7 @@ void ApplyInk(uint8_t* image_row, const InkRows& ink, int32_t row, const uint8_t
     if (ink.kept_rows) {
         mask += static_cast<size_t>(row) * ink.mask_stride;
         if (!ink.has_ink[row]) return;
-    } else if (!BuildTile(ink, ink.masks, pattern_row)) {
+    } else if (!BuildMaskTile(ink, ink.masks, pattern_row)) {
         return;
     }
     ink.blend(image_row, ink, mask);

@@ -37,9 +37,9 @@ struct InkRows {
     uint8_t* masks;      // one mask per pattern row when kept, else one
     uint8_t* has_ink;    // 1 or 0 per kept pattern row
     int32_t kept_rows;   // the pattern height when the masks are kept, else 0
-    BlendFunction blend; // the widest forms the processor runs
+    BlendFunction blend; // the widest kernels the processor runs
     MaskFunction build_mask;
-    const PackedDib* pattern;  // for fetching rows ahead, when it is too large to stay near
+    const PackedDib* pattern_to_fetch;  // its rows fetched ahead; null when it stays near anyway
     int32_t pattern_height;
     size_t pattern_stride;
 };
@@ -54,9 +54,9 @@ int InkRowsStorage(int32_t width, int32_t pattern_width, int32_t pattern_height,
 void PrepareInkRows(InkRows& ink, uint8_t* storage, int32_t width, const PackedDib* pattern,
                     const uint8_t fill_bgr[3], uint8_t* scratch_row);
 
-// Switches `ink` to the forms that need nothing beyond the processor's
+// Switches `ink` to the kernels that need nothing beyond the processor's
 // baseline, as processors without AVX2 run it.
-void UsePortableForms(InkRows& ink);
+void UsePortableInkKernels(InkRows& ink);
 
 // Asks the processor to fetch the pattern's row `row` into its cache
 // meanwhile, when the pattern is too large to stay there on its own.

@@ -13,11 +13,23 @@ static void SetDefaultSettings()
     memcpy(mesh_settings.pattern_name, kDefaultPatternName, sizeof kDefaultPatternName);
 }
 
+// "zq_mesh.dat" in settings_dir; 0 when the joined path does not fit, and when
+// no folder is given, which is no file at all rather than one in the current
+// folder (as for the custom colours).
+static int SettingsPath(char (&path)[kPathSize], const char* settings_dir)
+{
+    if (settings_dir[0] == '\0') {
+        path[0] = '\0';
+        return 0;
+    }
+    return BuildPath(path, settings_dir, kSettingsFileName);
+}
+
 int LoadSettings(const char* settings_dir)
 {
     char path[kPathSize];
     FileHandle file = kNoFile;
-    if (BuildPath(path, settings_dir, kSettingsFileName)) file = OpenRecordFile(path, 1);
+    if (SettingsPath(path, settings_dir)) file = OpenRecordFile(path, 1);
     if (file == kNoFile) {
         SetDefaultSettings();
         return 1;
@@ -31,6 +43,6 @@ int LoadSettings(const char* settings_dir)
 int SaveSettings(const char* settings_dir)
 {
     char path[kPathSize];
-    if (!BuildPath(path, settings_dir, kSettingsFileName)) return 0;
+    if (!SettingsPath(path, settings_dir)) return 0;
     return ReplaceRecordFile(path, &mesh_settings, sizeof mesh_settings);
 }

@@ -21,8 +21,9 @@ constexpr char kDefaultPatternName[] = "mesh1.bmp";
 extern MeshSettings mesh_settings;
 
 // Fills mesh_settings from the file in settings_dir, or with the defaults when
-// there is none (or its path does not fit). Always 1.
+// there is none (or settings_dir is empty, or the path does not fit). Always 1.
 int LoadSettings(const char* settings_dir);
 // Writes mesh_settings to the file; 1 when the whole record was written, 0
-// when not, the old file then being left as it was.
+// when not (or settings_dir is empty, or the path does not fit), the old file
+// then being left as it was.
 int SaveSettings(const char* settings_dir);

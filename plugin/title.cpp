@@ -21,7 +21,7 @@ const char* LoadTitle(int string_id)
     return title_buffer;
 }
 
-extern "C" int FilterGetTitle(void*, char* title, int32_t* third, int32_t* fourth)
+extern "C" int ZQ_MESH_CDECL FilterGetTitle(void*, char* title, int32_t* third, int32_t* fourth)
 {
     LoadTitle(IDS_FILTER_TITLE);
     memcpy(title, title_buffer, strlen(title_buffer) + 1);

@@ -88,10 +88,9 @@ int PresenterAcquire(RowPresenter& presenter, HWND window)
 
 int PresenterRelease(RowPresenter& presenter)
 {
-    presenter.use_count -= 1;
-    if (presenter.use_count > 0) return 1;
-    // A release without an acquire leaves the count at 0, never below.
-    if (presenter.use_count < 0) presenter.use_count = 0;
+    // An acquire never counts past 1, so every release ends idle, and one
+    // without an acquire leaves the count at 0 rather than below.
+    presenter.use_count = 0;
     if (presenter.mem_dc) {
         if (presenter.old_bitmap) SelectObject(presenter.mem_dc, presenter.old_bitmap);
         if (presenter.bitmap) DeleteObject(presenter.bitmap);

@@ -33,7 +33,7 @@ extern RowPresenter picker_presenter;
 // already acquired is left alone. Shows "ERROR1" (owned by window) when the
 // surface cannot be made; the instance then draws nothing. Always 1.
 int PresenterAcquire(RowPresenter& presenter, HWND window);
-// Gives the surface back once the last acquire is released. Always 1.
+// Gives the surface back and makes the instance idle. Always 1.
 int PresenterRelease(RowPresenter& presenter);
 
 // Draws row (x_last - x_first + 1 BgrRow pixels, element 0 at column x_first)

@@ -1,14 +1,24 @@
-// The platform services for the native build: POSIX files and directories,
-// calloc'd blocks, a counted wait cursor and a callback for the host window.
+// The platform services of the native build that every native link shares:
+// POSIX files and directories and the host's progress record. Memory blocks
+// and the wait cursor come from posix_product.cpp in the shipped library and
+// from posix_testing.cpp in the tests, which count them.
+//
+// Paths are used as given. A backslash is an ordinary character of a Linux
+// file name, so it is never taken for a separator: a folder the host names
+// with one in it is that folder, and a pattern name with "..\" in it stays a
+// name inside the pattern folder.
+//
+// Nothing here needs the C++ runtime, so the library needs none either, as
+// the Windows module needs nothing beyond the system's DLLs.
 #include "platform/platform.h"
-#include "platform/posix/posix_testing.h"
 
-#include <algorithm>
+#include "include/zq_mesh.h"
+
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,46 +26,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static std::string NativePath(const char* path)
-{
-    std::string native(path);
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return native;
-}
-
-// Each block carries its size in front, so the bytes held can be counted.
-constexpr size_t kBlockHeader = 16;
-static size_t block_bytes_held = 0;
-static size_t block_bytes_peak = 0;
-
-size_t PosixBlockBytesHeld() { return block_bytes_held; }
-size_t PosixBlockBytesPeak() { return block_bytes_peak; }
-void PosixResetBlockBytesPeak() { block_bytes_peak = block_bytes_held; }
-
-void* AllocBlock(size_t bytes)
-{
-    if (bytes == 0 || bytes > SIZE_MAX - kBlockHeader) return nullptr;
-    auto* start = static_cast<uint8_t*>(calloc(1, bytes + kBlockHeader));
-    if (!start) return nullptr;
-    memcpy(start, &bytes, sizeof bytes);
-    block_bytes_held += bytes;
-    block_bytes_peak = std::max(block_bytes_peak, block_bytes_held);
-    return start + kBlockHeader;
-}
-
-void FreeBlock(void* block)
-{
-    if (!block) return;
-    auto* start = static_cast<uint8_t*>(block) - kBlockHeader;
-    size_t bytes;
-    memcpy(&bytes, start, sizeof bytes);
-    block_bytes_held -= bytes;
-    free(start);
-}
-
 static FileHandle OpenForReading(const char* path)
 {
-    int file = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int file = open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0) return kNoFile;
     struct stat info;
     // A folder opens on POSIX but not on Windows.
@@ -103,44 +76,37 @@ uint32_t ReadRecordFile(FileHandle file, void* buffer, uint32_t bytes)
 
 void CloseRecordFile(FileHandle file) { close(static_cast<int>(file)); }
 
-static int64_t record_write_limit = -1;
-
-void PosixSetRecordWriteLimit(int64_t bytes) { record_write_limit = bytes; }
-
 static int WriteAll(int file, const void* data, uint32_t bytes)
 {
     uint32_t done = 0;
     while (done < bytes) {
-        uint32_t chunk = bytes - done;
-        if (record_write_limit >= 0) {
-            if (record_write_limit == 0) {
-                errno = ENOSPC;
-                return 0;
-            }
-            chunk = static_cast<uint32_t>(std::min<int64_t>(chunk, record_write_limit));
-        }
-        ssize_t put = write(file, static_cast<const char*>(data) + done, chunk);
+        ssize_t put = write(file, static_cast<const char*>(data) + done, bytes - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return 0;
         done += static_cast<uint32_t>(put);
-        if (record_write_limit >= 0) record_write_limit -= put;
     }
     return 1;
 }
 
 int ReplaceRecordFile(const char* path, const void* data, uint32_t bytes)
 {
-    std::string target = NativePath(path);
     struct stat info;
     // Read-only as Windows sees it: no write permission bits, whoever we are.
-    if (stat(target.c_str(), &info) == 0 &&
+    if (stat(path, &info) == 0 &&
         (S_ISDIR(info.st_mode) || !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))))
         return 0;
 
-    size_t slash = target.rfind('/');
-    std::string temporary =
-        (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zqm-XXXXXX";
-    int file = mkstemp(temporary.data());
+    // The new content goes to a file beside the old one, which rename then
+    // replaces in one step.
+    static constexpr char kTemporaryName[] = ".zqm-XXXXXX";
+    const char* slash = strrchr(path, '/');
+    size_t folder_length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    char temporary[PATH_MAX];
+    if (folder_length + sizeof kTemporaryName > sizeof temporary) return 0;
+    memcpy(temporary, path, folder_length);
+    memcpy(temporary + folder_length, kTemporaryName, sizeof kTemporaryName);
+
+    int file = mkstemp(temporary);
     if (file < 0) return 0;
     mode_t mask = umask(0);
     umask(mask);
@@ -148,38 +114,100 @@ int ReplaceRecordFile(const char* path, const void* data, uint32_t bytes)
     complete = WriteAll(file, data, bytes) && complete;
     complete = fsync(file) == 0 && complete;
     complete = close(file) == 0 && complete;
-    if (complete) complete = rename(temporary.c_str(), target.c_str()) == 0;
-    if (!complete) unlink(temporary.c_str());
+    if (complete) complete = rename(temporary, path) == 0;
+    if (!complete) unlink(temporary);
     return complete;
 }
 
+// A search holds every matching name of the folder, read at its start and
+// sorted, so that every pass over an unchanged folder gives the same order.
 struct PosixSearch {
-    std::vector<std::string> names;
+    char** names;
+    size_t count;
     size_t next;
 };
 
-void* FindFirstName(const char* pattern, char (&name)[kFoundNameSize])
+static void FreeSearch(PosixSearch* search)
 {
-    std::string native = NativePath(pattern);
-    size_t slash = native.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
-    std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
+    for (size_t i = 0; i < search->count; ++i) free(search->names[i]);
+    free(search->names);
+    free(search);
+}
 
-    DIR* dir = opendir(folder.c_str());
+static int AddName(PosixSearch* search, size_t* room, const char* name)
+{
+    if (search->count == *room) {
+        size_t grown = *room ? 2 * *room : 64;
+        void* names = realloc(search->names, grown * sizeof *search->names);
+        if (!names) return 0;
+        search->names = static_cast<char**>(names);
+        *room = grown;
+    }
+    char* copy = strdup(name);
+    if (!copy) return 0;
+    search->names[search->count++] = copy;
+    return 1;
+}
+
+static int UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Windows' own file systems list a folder in the order of its names' upper
+// case forms (so "_" comes after the letters). Letters are folded as ASCII;
+// other bytes count as they are. Names alike but for case, which cannot both
+// exist there, keep a fixed order by their bytes.
+static int CompareNames(const void* first, const void* second)
+{
+    const char* a = *static_cast<char* const*>(first);
+    const char* b = *static_cast<char* const*>(second);
+    for (size_t i = 0;; ++i) {
+        int difference = UpperAscii(static_cast<unsigned char>(a[i])) - UpperAscii(static_cast<unsigned char>(b[i]));
+        if (difference != 0) return difference;
+        if (a[i] == '\0') break;
+    }
+    return strcmp(a, b);
+}
+
+// Every entry of folder whose name matches mask, letter case not counting.
+static PosixSearch* ReadMatchingNames(const char* folder, const char* mask)
+{
+    DIR* dir = opendir(folder);
     if (!dir) return nullptr;
-    auto* search = new PosixSearch{{}, 0};
-    while (dirent* entry = readdir(dir)) {
-        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
-        if (strlen(entry->d_name) >= kFoundNameSize) continue;
-        if (fnmatch(mask.c_str(), entry->d_name, FNM_CASEFOLD) == 0)
-            search->names.emplace_back(entry->d_name);
+    auto* search = static_cast<PosixSearch*>(calloc(1, sizeof(PosixSearch)));
+    size_t room = 0;
+    int complete = search != nullptr;
+    while (complete) {
+        dirent* entry = readdir(dir);
+        if (!entry) break;
+        const char* name = entry->d_name;
+        if (!strcmp(name, ".") || !strcmp(name, "..") || strlen(name) >= kFoundNameSize) continue;
+        // The mask is taken literally but for its wildcards.
+        if (fnmatch(mask, name, FNM_CASEFOLD | FNM_NOESCAPE) == 0) complete = AddName(search, &room, name);
     }
     closedir(dir);
-    // The directory has no order of its own here; sorted names keep every
-    // pass over an unchanged folder alike.
-    std::sort(search->names.begin(), search->names.end());
+    if (!complete) {
+        if (search) FreeSearch(search);
+        return nullptr;
+    }
+    // No names means no array to sort (qsort takes no null base).
+    if (search->count > 1) qsort(search->names, search->count, sizeof *search->names, CompareNames);
+    return search;
+}
+
+void* FindFirstName(const char* pattern, char (&name)[kFoundNameSize])
+{
+    const char* slash = strrchr(pattern, '/');
+    const char* mask = slash ? slash + 1 : pattern;
+    char folder[PATH_MAX] = ".";
+    if (slash) {
+        size_t folder_length = static_cast<size_t>(slash - pattern) + 1;
+        if (folder_length >= sizeof folder) return nullptr;
+        memcpy(folder, pattern, folder_length);
+        folder[folder_length] = '\0';
+    }
+    PosixSearch* search = ReadMatchingNames(folder, mask);
+    if (!search) return nullptr;
     if (!FindNextName(search, name)) {
-        delete search;
+        FreeSearch(search);
         return nullptr;
     }
     return search;
@@ -188,28 +216,16 @@ void* FindFirstName(const char* pattern, char (&name)[kFoundNameSize])
 int FindNextName(void* search_handle, char (&name)[kFoundNameSize])
 {
     auto* search = static_cast<PosixSearch*>(search_handle);
-    if (search->next >= search->names.size()) return 0;
-    const std::string& found = search->names[search->next++];
-    memcpy(name, found.c_str(), found.size() + 1);
+    if (search->next >= search->count) return 0;
+    const char* found = search->names[search->next++];
+    memcpy(name, found, strlen(found) + 1);
     return 1;
 }
 
-void EndFind(void* search) { delete static_cast<PosixSearch*>(search); }
-
-static int wait_cursor_depth = 0;
-
-int PosixWaitCursorDepth() { return wait_cursor_depth; }
-
-void* BeginWaitCursor()
-{
-    ++wait_cursor_depth;
-    return nullptr;
-}
-
-void EndWaitCursor(void*) { --wait_cursor_depth; }
+void EndFind(void* search) { FreeSearch(static_cast<PosixSearch*>(search)); }
 
 void SendHostMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    auto* host = static_cast<PosixHostWindow*>(window);
-    if (host && host->receive) host->receive(host, message, wparam, lparam);
+    const auto* host = static_cast<const ZqMeshProgress*>(window);
+    if (host && host->progress) host->progress(host->context, message, wparam, lparam);
 }

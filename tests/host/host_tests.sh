@@ -5,8 +5,8 @@
 #
 # ctest runs one CASE per test inside scripts/with-wine. The environment names
 # the programs: ZQHOST, ZQ_PLUGIN_DIR (folder of ZQ_MESH.dll), ZQ_STUB_PLUGIN,
-# ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and ZQ_SCRATCH. Exit 0 when every check of the
-# case held, 1 when one failed.
+# ZQ_SCRIPTED_PLUGIN, ZQ_WIC_DECODE, ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and
+# ZQ_SCRATCH. Exit 0 when every check of the case held, 1 when one failed.
 set -u
 
 source "$(dirname "$0")/../zqhost_checks.sh"
@@ -51,12 +51,132 @@ make_mesh_pattern() {
         -fill yellow -draw 'point 4,2' -fill blue -draw 'point 1,2' -type truecolor
 }
 
+# The error is one line: nothing but the progress bar before it.
+expect_one_error_line() {
+    local lines
+    lines=$(grep -c '^zqhost: ' <<<"$err")
+    [ "$lines" -eq 1 ] || fail "$1: $lines error lines, expected one: $err"
+}
+
+# No temporary file of zqhost's is left in the folder.
+expect_no_temporary() {
+    local left
+    left=$(find "$1" -maxdepth 1 -name 'zqh*.tmp')
+    [ -z "$left" ] || fail "$2: temporary files left: $left"
+}
+
+# pngcheck accepts the file (every chunk, CRC and the zlib stream).
+expect_valid_png() {
+    pngcheck -v "$1" >"$scratch/pngcheck.log" 2>&1 || fail "$2: pngcheck refuses $1: $(tail -3 "$scratch/pngcheck.log")"
+}
+
+# The system's own decoder (WIC) reads the file as the expected picture.
+expect_wic_pixels() {
+    wine "$ZQ_WIC_DECODE" "$1" "$scratch/wic.ppm" 2>"$scratch/wic.log" ||
+        fail "$3: WIC cannot decode $1: $(cat "$scratch/wic.log")"
+    same_pixels "$scratch/wic.ppm" "$2" "$3 (decoded by WIC)"
+}
+
+# put_le FILE OFFSET BYTES VALUE: VALUE as a little-endian number of BYTES
+# bytes at OFFSET of FILE.
+put_le() {
+    local text="" i
+    for ((i = 0; i < $3; i++)); do text+=$(printf '\\x%02x' $((($4 >> (8 * i)) & 255))); done
+    printf "$text" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# make_top_down BOTTOM_UP TOP_DOWN: the same picture with its rows stored top
+# row first and a negative height, as ImageMagick does not write them.
+make_top_down() {
+    local offset width height bits stride row
+    offset=$(od -An -tu4 -j10 -N4 "$1")
+    width=$(od -An -td4 -j18 -N4 "$1")
+    height=$(od -An -td4 -j22 -N4 "$1")
+    bits=$(od -An -tu2 -j28 -N2 "$1")
+    stride=$(((bits * width + 31) / 32 * 4))
+    head -c "$offset" "$1" >"$2"
+    put_le "$2" 22 4 $((-height))
+    for ((row = height - 1; row >= 0; row--)); do
+        dd if="$1" bs="$stride" skip=$((offset + row * stride)) count=1 iflag=skip_bytes status=none
+    done >>"$2"
+}
+
+# zq_with_file_limit KIB ARGS...: zq with files limited to KIB KiB, as a full
+# disk would stop them (the signal is ignored, so the write fails instead).
+zq_with_file_limit() {
+    local limit=$1
+    shift
+    (
+        ulimit -f "$limit"
+        trap '' XFSZ
+        wine "$zqhost_program" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
+    )
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+}
+
 # make_source FILE: 37 x 23 (odd sizes, so rows are not 4-byte multiples),
 # colours changing along both axes so that flipped rows or columns show.
 make_source() {
     "$MAGICK" -size 37x23 gradient:red-blue \( -size 23x37 gradient:lime-black -rotate 90 \) \
         -compose plus -composite -depth 8 "PNG24:$1" || fail "ImageMagick could not write $1"
 }
+
+# make_plugin_copy DIR: the plug-in copied into $scratch/DIR with an empty
+# pattern folder of its own, so that what a case lists is what it put there;
+# sets $plugin_copy and $copy_patterns.
+make_plugin_copy() {
+    plugin_copy="$scratch/$1/ZQ_MESH.dll"
+    copy_patterns="$scratch/$1/zq_mesh"
+    mkdir -p "$copy_patterns"
+    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$plugin_copy"
+}
+
+# The Wine prefix's temporary folder, where a run keeps its own settings
+# folder (zqhost-*) while --pattern or --color is in effect.
+wine_temp_dir() {
+    winepath -u "$(wine cmd /c 'echo %TEMP%' | tr -d '\r')"
+}
+run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
+
+# interrupt_batch OUT_DIR OPTIONS...: runs apply over $scratch/many/*.png
+# into OUT_DIR and presses Ctrl+C once the first file has begun: a SIGINT to
+# the Windows process, which is the launcher itself (under scripts/with-wine,
+# whose `wine` runs each program with the loader of its bitness) or a process
+# it started (the 32-bit loader handing on a 64-bit program); such a launcher
+# neither passes the signal on nor minds it.
+# Checks that the run ends at once with status 130 and no summary.
+interrupt_batch() {
+    local out_dir=$1
+    shift
+    wine "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+    local launcher=$!
+    for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
+    local targets=() entry command_line
+    for entry in /proc/[0-9]*; do
+        command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
+        case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
+    done
+    if [ ${#targets[@]} -eq 0 ]; then
+        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
+    else
+        kill -INT "${targets[@]}"
+    fi
+    for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$launcher" 2>/dev/null; then
+        fail "zqhost did not end after Ctrl+C"
+        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
+    fi
+    wait "$launcher"
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 130 "interrupted batch $*"
+    expect_stderr "zqhost: interrupted." "interrupted batch $*"
+    grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
+}
+
+# The picture of an unreadable input, for batches with a failure in them.
+make_unreadable() { echo "not an image" >"$1"; }
 
 case "$case_name" in
 
@@ -139,35 +259,64 @@ apply_output_formats)
     ;;
 
 apply_large)
-    # 4000 x 1500 is more rows than the host hands WIC in one call, both for
-    # frames read as they stand (24-bit BMP) and for converted ones (RGBA).
+    # 4000 x 1500: the BMP file (18 MB) is more than one mapped view of it,
+    # read bottom-up and top-down, and more rows than the host hands WIC in
+    # one call, both for frames read as they stand and for converted ones
+    # (RGBA).
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern" --color 0,255,255
     "$MAGICK" -size 1500x4000 gradient:red-blue -rotate 90 \( -size 4000x1500 gradient:lime-black \) \
         -compose plus -composite -depth 8 "PNG24:$scratch/source.png"
     "$MAGICK" "$scratch/source.png" "BMP3:$scratch/in.bmp"
+    make_top_down "$scratch/in.bmp" "$scratch/top_down.bmp"
     "$MAGICK" "$scratch/source.png" -alpha set -channel A -evaluate set 50% +channel "PNG32:$scratch/in.png"
     expected_image "$scratch/source.png" "$patterns_dir/$pattern" 0,255,255 "$scratch/expected.png"
-    for row in "in.bmp out.png" "in.png out.bmp"; do
+    for row in "in.bmp out.png" "top_down.bmp out.bmp" "in.png out.bmp" "in.bmp out.tif"; do
         zq apply "$scratch/${row% *}" "$scratch/${row#* }" --settings "$scratch/settings"
         expect_status 0 "apply $row"
         same_pixels "$scratch/${row#* }" "$scratch/expected.png" "$row"
     done
     ;;
 
+apply_resolution)
+    # The input's resolution is carried to the output, through every reader
+    # and writer; a BMP file without one counts as 96 dots per inch, as the
+    # system's decoder has it.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 300x200 "BMP3:$scratch/in.bmp"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 150 "PNG24:$scratch/in.png"
+    "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 0 "BMP3:$scratch/none.bmp"
+    put_le "$scratch/none.bmp" 38 8 0
+    for row in "in.bmp out.png 300x200" "in.bmp out.bmp 300x200" "in.bmp out.tif 300x200" \
+        "in.png out.bmp 150x150" "in.png out.png 150x150" "none.bmp none.png 96x96"; do
+        read -r input output density <<<"$row"
+        zq apply "$scratch/$input" "$scratch/$output" --settings "$scratch/settings"
+        expect_status 0 "$input to $output"
+        written=$("$IDENTIFY" -units PixelsPerInch -format '%[fx:round(resolution.x)]x%[fx:round(resolution.y)]' \
+            "$scratch/$output")
+        [ "$written" = "$density" ] || fail "$input to $output: resolution $written, expected $density"
+    done
+    ;;
+
 apply_in_place)
-    # The output replaces its file only when complete, so IN may be OUT, and
-    # nothing but the image is left in its folder.
+    # The output replaces its file only when complete, so IN may be OUT (the
+    # BMP reader lets go of its mapping first), and nothing but the image is
+    # left in its folder.
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern" --color 1,2,3
     mkdir -p "$scratch/images"
     make_source "$scratch/images/picture.png"
+    "$MAGICK" "$scratch/images/picture.png" "BMP3:$scratch/images/picture.bmp"
     expected_image "$scratch/images/picture.png" "$patterns_dir/$pattern" 1,2,3 "$scratch/expected.png"
-    zq apply "$scratch/images/picture.png" "$scratch/images/picture.png" --settings "$scratch/settings"
-    expect_status 0 "apply in place"
-    same_pixels "$scratch/images/picture.png" "$scratch/expected.png" "in place"
-    left=$(ls "$scratch/images")
-    [ "$left" = picture.png ] || fail "files left in the image folder: $left"
+    for picture in picture.png picture.bmp; do
+        zq apply "$scratch/images/$picture" "$scratch/images/$picture" --settings "$scratch/settings"
+        expect_status 0 "apply $picture in place"
+        same_pixels "$scratch/images/$picture" "$scratch/expected.png" "$picture in place"
+    done
+    left=$(ls "$scratch/images" | tr '\n' ' ')
+    [ "$left" = "picture.bmp picture.png " ] || fail "files left in the image folder: $left"
     ;;
 
 apply_progress)
@@ -192,6 +341,192 @@ apply_progress)
     [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "tall image's bar showed: $percentages"
     ;;
 
+apply_stream_sizes)
+    # Rows stream from the BMP reader through the plug-in into the writers.
+    # Each size (odd rows, one row, one band, many bands) and thread count
+    # gives the filter's picture as ImageMagick and WIC decode it, and a PNG
+    # that pngcheck accepts.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,100,50
+    sizes=(
+        1x1       # 1: one pixel
+        2x3       # 2: rows of 6 bytes, 8 in the BMP file
+        3x1       # 3: one row
+        4x5       # 4: rows a multiple of 4 bytes
+        5x4       # 5: width not a multiple of 4
+        37x23     # 6: odd both ways
+        1000x90   # 7: fewer rows than one PNG band (about 350 rows at this width)
+        1000x2000 # 8: many bands
+    )
+    for size in "${sizes[@]}"; do
+        in="$scratch/$size.bmp"
+        expected="$scratch/$size.expected.png"
+        "$MAGICK" -size "$size" gradient:red-blue -attenuate 0.5 +noise Uniform -depth 8 "BMP3:$in" ||
+            fail "ImageMagick: $size"
+        expected_image "$in" "$patterns_dir/$pattern" 200,100,50 "$expected"
+        for row in "threads1.png --threads 1" "threads4.png --threads 4" "out.bmp"; do
+            read -r output options <<<"$row"
+            written="$scratch/$size.$output"
+            # shellcheck disable=SC2086 # the options are words
+            zq apply "$in" "$written" --settings "$scratch/settings" $options
+            expect_status 0 "$size to $output"
+            same_pixels "$written" "$expected" "$size to $output"
+            expect_wic_pixels "$written" "$expected" "$size to $output"
+            [ "${output##*.}" = png ] && expect_valid_png "$written" "$size to $output"
+        done
+    done
+    ;;
+
+apply_bmp_forms)
+    # BMP files are read by the host itself, rows from the mapping of the
+    # file: every form gives the picture ImageMagick sees in it.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 250,10,130
+    make_source "$scratch/source.png"
+    forms=(
+        "BMP3:bottom_up.bmp"  # 1: 24 bits, rows bottom-up
+        "top_down.bmp"        # 2: the same rows stored top-down (made below)
+        "BMP3:rgb32.bmp"      # 3: 32 bits, no masks; the alpha byte is dropped
+        "BMP:bitfields32.bmp" # 4: 32 bits with masks, V5 header
+        "BMP3:palette8.bmp"   # 5: 8-bit palette, not compressed
+        "BMP3:palette4.bmp"   # 6: 4-bit palette
+        "BMP3:bilevel.bmp"    # 7: 1 bit
+        "BMP:rgb565.bmp"      # 8: 16 bits with masks
+    )
+    for form in "${forms[@]}"; do
+        file=${form#*:}
+        options=()
+        case "$file" in
+        top_down.bmp)
+            make_top_down "$scratch/bottom_up.bmp" "$scratch/top_down.bmp"
+            [ "$(od -An -td4 -j22 -N4 "$scratch/top_down.bmp" | tr -d ' ')" = -23 ] ||
+                fail "top_down.bmp does not have a negative height"
+            ;;
+        rgb32.bmp) options=(-alpha set -channel A -evaluate set 60% +channel -define bmp3:alpha=true) ;;
+        bitfields32.bmp) options=(-alpha set -channel A -evaluate set 60% +channel) ;;
+        palette8.bmp) options=(-colors 200 -type palette -compress none) ;;
+        palette4.bmp) options=(-colors 12 -type palette -compress none) ;;
+        bilevel.bmp) options=(-type bilevel) ;;
+        rgb565.bmp) options=(-define bmp:subtype=RGB565) ;;
+        esac
+        if [ "$file" != top_down.bmp ]; then
+            "$MAGICK" "$scratch/source.png" "${options[@]}" "${form%%:*}:$scratch/$file" || fail "ImageMagick: $form"
+        fi
+        zq apply "$scratch/$file" "$scratch/$file.out.png" --settings "$scratch/settings"
+        expect_status 0 "apply $file"
+        # The top-down file holds the bottom-up one's picture.
+        reference="$scratch/$file"
+        [ "$file" = top_down.bmp ] && reference="$scratch/bottom_up.bmp"
+        expected_image "$reference" "$patterns_dir/$pattern" 250,10,130 "$scratch/$file.expected.png"
+        same_pixels "$scratch/$file.out.png" "$scratch/$file.expected.png" "$file"
+    done
+    # The depths really are those the rows name.
+    for row in "rgb32 32 0" "bitfields32 32 3" "palette8 8 0" "palette4 4 0" "bilevel 1 0" "rgb565 16 3"; do
+        read -r name bits compression <<<"$row"
+        [ "$(od -An -tu2 -j28 -N2 "$scratch/$name.bmp" | tr -d ' ')" = "$bits" ] &&
+            [ "$(od -An -tu4 -j30 -N4 "$scratch/$name.bmp" | tr -d ' ')" = "$compression" ] ||
+            fail "$name.bmp is not $bits bits with compression $compression"
+    done
+    ;;
+
+errors_input_streams)
+    # Input that ends early or whose headers do not hold: status 3 with one
+    # line naming the file and why, and no output (or temporary file) made.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    mkdir -p "$scratch/out"
+    "$MAGICK" "$scratch/source.png" "BMP3:$scratch/good.bmp"
+    "$MAGICK" "$scratch/source.png" -type palette -compress rle "BMP3:$scratch/good_rle.bmp"
+    "$MAGICK" "$scratch/source.png" "PNG24:$scratch/good.png"
+    # name, made from, how (a length to cut to, or offset size value to put), what stderr names
+    damaged=(
+        "cut_rows.bmp good.bmp cut:1500 cut short"       # 1: half the rows missing
+        "cut_rle.bmp good_rle.bmp cut:-40 cut short"     # 2: the RLE data ends early
+        "cut.png good.png cut:-200 damaged or truncated" # 3: a PNG cut short
+        "wide.bmp good.bmp 18:4:1000000 cut short"       # 4: a width far beyond the file's rows
+        "tall.bmp good.bmp 22:4:-2147483647 cut short"   # 5: top-down, far too many rows
+        "zero_height.bmp good.bmp 22:4:0 height"         # 6
+        "bits.bmp good.bmp 28:2:7 bits per pixel"        # 7
+        "jpeg.bmp good.bmp 30:4:4 compression 4"         # 8: JPEG inside
+        "header.bmp good.bmp 14:4:20 info header"        # 9: no such header size
+        "offset.bmp good.bmp 10:4:4000000000 cut short"  # 10: the rows begin past the end
+        "planes.bmp good.bmp 26:2:3 plane"               # 11
+    )
+    for row in "${damaged[@]}"; do
+        read -r name source how reason <<<"$row"
+        cp "$scratch/$source" "$scratch/$name"
+        case "$how" in
+        cut:*) truncate -s "${how#cut:}" "$scratch/$name" ;;  # -N cuts N bytes off the end
+        *) IFS=: read -r offset bytes value <<<"$how" && put_le "$scratch/$name" "$offset" "$bytes" "$value" ;;
+        esac
+        zq apply "$scratch/$name" "$scratch/out/out.png" --settings "$scratch/settings"
+        expect_status 3 "$name"
+        expect_stderr "cannot read the input image '$scratch/$name': " "$name"
+        expect_stderr "$reason" "$name"
+        expect_one_error_line "$name"
+    done
+    expect_no_file "$scratch/out/out.png" "damaged inputs"
+    expect_no_temporary "$scratch/out" "damaged inputs"
+    ;;
+
+errors_output_streams)
+    # An output that cannot be completed leaves the file of that name as it
+    # was and no temporary file: the disk fills up (a file size limit stands
+    # in for it) with each writer, or the folder goes away during the run.
+    make_pattern clear -size 2x2 xc:white -type truecolor
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    "$MAGICK" -size 400x300 xc:gray +noise Random -depth 8 "BMP3:$scratch/in.bmp"
+    mkdir -p "$scratch/out"
+    for output in out.png out.bmp out.tif; do
+        echo "old content" >"$scratch/out/$output"
+        zq_with_file_limit 100 apply "$scratch/in.bmp" "$scratch/out/$output" --settings "$scratch/settings"
+        expect_status 4 "full disk, $output"
+        expect_stderr "cannot write the output image" "full disk, $output"
+        expect_one_error_line "full disk, $output"
+        [ "$(cat "$scratch/out/$output")" = "old content" ] || fail "full disk, $output: the old file was changed"
+    done
+    expect_no_temporary "$scratch/out" "full disk"
+    # The plug-in pauses halfway; meanwhile the output's folder is removed.
+    mkdir -p "$scratch/paused" "$scratch/vanishing"
+    echo pause >"$scratch/paused/script.txt"
+    wine "$zqhost_program" apply "$scratch/in.bmp" "$scratch/vanishing/out.png" --plugin "$ZQ_SCRIPTED_PLUGIN" \
+        --settings "$scratch/paused" >"$scratch/stdout" 2>"$scratch/stderr" &
+    host=$!
+    for ((waited = 0; waited < 300; waited++)); do
+        [ -e "$scratch/paused/paused" ] && break
+        sleep 0.1
+    done
+    [ -e "$scratch/paused/paused" ] || fail "the scripted plug-in never paused"
+    rm -rf "$scratch/vanishing"
+    touch "$scratch/paused/go"
+    wait "$host"
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 4 "vanished folder"
+    expect_stderr "its folder no longer exists" "vanished folder"
+    expect_one_error_line "vanished folder"
+    expect_no_file "$scratch/vanishing" "vanished folder"
+    ;;
+
+errors_filter_rows)
+    # A plug-in that hands back too few rows, rows out of order or part of a
+    # row: the run fails (status 8) and no output is written.
+    make_source "$scratch/in.png"
+    for row in "skip-last 22 of the 23 rows" "out-of-order row 1" "part-of-row columns 0 to 35"; do
+        script=${row%% *}
+        mkdir -p "$scratch/$script"
+        echo "$script" >"$scratch/$script/script.txt"
+        zq apply "$scratch/in.png" "$scratch/$script.png" --plugin "$ZQ_SCRIPTED_PLUGIN" --settings "$scratch/$script"
+        expect_status 8 "$script"
+        expect_stderr "the filter run went wrong" "$script"
+        expect_stderr "${row#* }" "$script"
+        expect_one_error_line "$script"
+        expect_no_file "$scratch/$script.png" "$script"
+    done
+    expect_no_temporary "$scratch" "misbehaving plug-in"
+    ;;
+
 title)
     zq title
     expect_status 0 "title"
@@ -208,7 +543,7 @@ config_round_trip)
     grep -qF "(no file yet: defaults)" <<<"$out" || fail "missing file not told: $out"
     expect_no_file "$dir" "showing the settings"
 
-    zq config --settings "$dir" --pattern abc.bmp --color 1,2,255
+    zq config --settings "$dir" --pattern abc.bmp --color 1,2,255 --force
     expect_status 0 "config writing"
     [ "$(stat -c %s "$record")" = 272 ] || fail "settings file is not 272 bytes"
     [ "$(od -An -tu4 -N16 "$record" | tr -s ' ')" = " 1 2 255 0" ] ||
@@ -231,7 +566,7 @@ config_round_trip)
     [ "$(od -An -tu4 -N12 "$record" | tr -s ' ')" = " 7 8 9" ] || fail "colour not written"
     cmp -s <(tail -c +13 "$record") <(tail -c +13 "$scratch/before") ||
         fail "config --color changed bytes 12 to 271"
-    zq config --settings "$dir" --pattern x.bmp
+    zq config --settings "$dir" --pattern x.bmp --force
     expect_status 0 "config --pattern"
     [ "$(od -An -c -j16 -N6 "$record" | tr -d ' ')" = 'x.bmp\0' ] || fail "short name not written"
     cmp -s <(head -c 16 "$record") <(printf '\x07\0\0\0\x08\0\0\0\x09\0\0\0\xef\xbe\xad\xde') ||
@@ -262,6 +597,11 @@ errors_usage)
     usage_case "pattern with a folder" config --pattern ../elsewhere.bmp
     usage_case "pattern with a backslash" config --pattern 'sub\name.bmp'
     usage_case "pattern too long" config --pattern "$(head -c 256 /dev/zero | tr '\0' a).bmp"
+    for threads in 0 1025 -1 4x ""; do
+        usage_case "--threads '$threads'" apply a.png b.png --threads "$threads"
+        expect_stderr "--threads wants a whole number from 1 to 1024" "--threads '$threads'"
+    done
+    usage_case "--threads on another command" title --threads 2
     expect_no_file "$scratch/zq_mesh.dat" "usage errors"
     ;;
 
@@ -327,7 +667,7 @@ errors_filter)
     make_pattern broken -size 1x1 xc:white
     printf 'BM not really a bitmap' >"$patterns_dir/$pattern"
     for name in "${pattern_prefix}absent.bmp" "$pattern"; do
-        zq config --settings "$scratch/settings" --pattern "$name"
+        zq config --settings "$scratch/settings" --pattern "$name" --force
         zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/settings"
         expect_status 8 "pattern $name"
         expect_stderr "pattern missing or unreadable: '$name'" "pattern $name"
@@ -346,7 +686,309 @@ errors_settings)
     zq config --settings "$scratch/s" --color 6,6,6
     expect_status 10 "read-only settings file"
     expect_stderr "cannot write the settings file" "read-only settings file"
+    expect_stderr "it is read-only" "read-only settings file"
     cmp -s "$scratch/s/zq_mesh.dat" "$scratch/before" || fail "read-only settings file was changed"
+    # No file yet, in a folder where none can be made (not even by root): the
+    # folder is the reason, not a read-only file.
+    zq config --settings /proc --color 6,6,6
+    expect_status 10 "settings folder that takes no files"
+    expect_stderr "the folder is not writable" "settings folder that takes no files"
+    grep -qF "read-only" <<<"$err" && fail "a missing settings file was called read-only: $err"
+    ;;
+
+apply_batch)
+    # Three files with an unreadable one in the middle: two written, one
+    # reported, and the exit status says not all went well.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 250,20,90
+    mkdir -p "$scratch/in"
+    make_source "$scratch/in/first.png"
+    make_unreadable "$scratch/in/second.png"
+    "$MAGICK" "$scratch/in/first.png" -flop "BMP3:$scratch/in/third.bmp"
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
+        --out-dir "$scratch/out" --settings "$scratch/settings"
+    expect_status 3 "batch with an unreadable file"
+    for line in "[1/3] $scratch/in/first.png -> $scratch/out/first.png" \
+        "[2/3] $scratch/in/second.png -> $scratch/out/second.png" \
+        "[3/3] $scratch/in/third.bmp -> $scratch/out/third.bmp" "2 written, 1 failed"; do
+        grep -qxF -- "$line" <<<"$err" || fail "batch: stderr lacks the line '$line'; it was: $err"
+    done
+    [ "$(grep -c "cannot read the input image" <<<"$err")" = 1 ] || fail "batch: the failure is not told once: $err"
+    expect_stderr "second.png" "batch"
+    [ "$(grep -c '] 100%' <<<"$err")" = 2 ] || fail "batch: not two finished progress bars: $err"
+    for name in first.png third.bmp; do
+        expected_image "$scratch/in/$name" "$patterns_dir/$pattern" 250,20,90 "$scratch/expected_$name.png"
+        same_pixels "$scratch/out/$name" "$scratch/expected_$name.png" "batch output $name"
+    done
+    "$IDENTIFY" -format '%m' "$scratch/out/third.bmp" | grep -qx 'BMP3\?' || fail "third.bmp kept no BMP format"
+    [ "$(ls "$scratch/out" | tr '\n' ' ')" = "first.png third.bmp " ] || fail "batch wrote: $(ls "$scratch/out")"
+
+    # --stop-on-error ends at the failure; --format names the outputs' format.
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
+        --out-dir "$scratch/stopped" --format tif --stop-on-error --settings "$scratch/settings"
+    expect_status 3 "batch with --stop-on-error"
+    grep -qxF "1 written, 1 failed, 1 not started" <<<"$err" || fail "stopped batch summary: $err"
+    [ "$(ls "$scratch/stopped" | tr '\n' ' ')" = "first.tif " ] || fail "stopped batch wrote: $(ls "$scratch/stopped")"
+    "$IDENTIFY" -format '%m' "$scratch/stopped/first.tif" | grep -qx TIFF || fail "first.tif is no TIFF file"
+    same_pixels "$scratch/stopped/first.tif" "$scratch/expected_first.png.png" "--format tif"
+
+    # All well: status 0.
+    zq apply "$scratch/in/first.png" "$scratch/in/third.bmp" --out-dir "$scratch/all" --settings "$scratch/settings"
+    expect_status 0 "batch without failures"
+    grep -qxF "2 written, 0 failed" <<<"$err" || fail "batch summary: $err"
+    ;;
+
+apply_wildcards)
+    # zqhost expands * and ? in file names itself, files only, sorted by name.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 0,0,255
+    mkdir -p "$scratch/in/folder.png"
+    for name in b1.png a2.PNG c.png; do make_source "$scratch/in/$name"; done
+    echo "notes" >"$scratch/in/notes.txt"
+    make_source "$scratch/in/.hidden.png"
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings"
+    expect_status 0 "apply in/*.png"
+    order=$(grep -o '^\[[0-9]/[0-9]\] [^ ]*' <<<"$err" | tr '\n' ' ')
+    [ "$order" = "[1/3] $scratch/in/a2.PNG [2/3] $scratch/in/b1.png [3/3] $scratch/in/c.png " ] ||
+        fail "in/*.png expanded to: $order"
+    [ "$(ls "$scratch/out" | tr '\n' ' ')" = "a2.PNG b1.png c.png " ] || fail "in/*.png wrote: $(ls "$scratch/out")"
+    expected_image "$scratch/in/c.png" "$patterns_dir/$pattern" 0,0,255 "$scratch/expected.png"
+    same_pixels "$scratch/out/a2.PNG" "$scratch/expected.png" "wildcard output"
+    # '?' and letter case; with one match the single form takes it.
+    zq apply "$scratch/in/?1.PNG" "$scratch/single.bmp" --settings "$scratch/settings"
+    expect_status 0 "apply ?1.PNG OUT"
+    same_pixels "$scratch/single.bmp" "$scratch/expected.png" "single form with a wildcard"
+    # More than one match needs --out-dir; none at all is an input error.
+    zq apply "$scratch/in/*.png" "$scratch/single.png" --settings "$scratch/settings"
+    expect_status 2 "several matches without --out-dir"
+    expect_stderr "matches 3 files" "several matches without --out-dir"
+    zq apply "$scratch/in/*.jpg" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 3 "wildcard without a match"
+    expect_stderr "no file matches '$scratch/in/*.jpg'" "wildcard without a match"
+    zq apply "$scratch/i*/c.png" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 2 "wildcard in a folder"
+    expect_stderr "wildcards go in the file name only" "wildcard in a folder"
+    zq apply "$scratch/absent/*.png" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 3 "wildcard in a missing folder"
+    expect_stderr "does not exist" "wildcard in a missing folder"
+    expect_no_file "$scratch/none" "refused batches"
+    ;;
+
+apply_out_dir)
+    # A missing output folder is made, with the folders above it.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/in.png"
+    zq apply "$scratch/in.png" --out-dir "$scratch/new/deeper" --settings "$scratch/settings"
+    expect_status 0 "missing output folder"
+    expected_image "$scratch/in.png" "$patterns_dir/$pattern" 0,0,0 "$scratch/expected.png"
+    same_pixels "$scratch/new/deeper/in.png" "$scratch/expected.png" "output in a new folder"
+    # An output "folder" that is a file is refused before any work.
+    echo "a file" >"$scratch/plain"
+    zq apply "$scratch/in.png" --out-dir "$scratch/plain" --settings "$scratch/settings"
+    expect_status 4 "output folder that is a file"
+    expect_stderr "is a file" "output folder that is a file"
+    grep -qF '%' <<<"$err" && fail "work was done for an output folder that is a file"
+    ;;
+
+apply_refusals)
+    # Refused before any work: nothing read, nothing written, no folder made.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    mkdir -p "$scratch/in" "$scratch/x" "$scratch/y"
+    make_source "$scratch/in/a.png"
+    make_source "$scratch/in/b.png"
+    cp "$scratch/in/a.png" "$scratch/before.png"
+    # 1: the inputs' own folder (written another way) as the output folder.
+    zq apply "$scratch/in/a.png" "$scratch/in/b.png" --out-dir "$scratch/x/../in/" --settings "$scratch/settings"
+    expect_status 4 "output over its input"
+    expect_stderr "refused before any work: $scratch/x/../in/a.png would be written over the input $scratch/in/a.png" \
+        "output over its input"
+    cmp -s "$scratch/in/a.png" "$scratch/before.png" || fail "the input was changed"
+    # 2: two inputs of one name, from two folders.
+    make_source "$scratch/x/same.png"
+    make_source "$scratch/y/SAME.png"
+    zq apply "$scratch/x/same.png" "$scratch/y/SAME.png" --out-dir "$scratch/out" --settings "$scratch/settings"
+    expect_status 4 "two inputs, one output"
+    expect_stderr "$scratch/x/same.png and $scratch/y/SAME.png would both be written to $scratch/out/same.png" \
+        "two inputs, one output"
+    # 3: two formats meeting in one with --format.
+    "$MAGICK" "$scratch/in/a.png" "BMP3:$scratch/in/a.bmp"
+    zq apply "$scratch/in/a.png" "$scratch/in/a.bmp" --out-dir "$scratch/out" --format jpg --settings "$scratch/settings"
+    expect_status 4 "two formats, one output"
+    expect_stderr "would both be written to $scratch/out/a.jpg" "two formats, one output"
+    grep -qF '%' <<<"$err" && fail "work was done for a refused batch"
+    expect_no_file "$scratch/out" "refused batches"
+    ;;
+
+apply_run_settings)
+    # --pattern and --color: the run's own settings folder in the temporary
+    # folder, gone afterwards; the user's settings file keeps every byte.
+    # Every run of this kind is in this one case, so that no other case's
+    # run folder can come and go while it looks.
+    temp_dir=$(wine_temp_dir)
+    [ -d "$temp_dir" ] || fail "no temporary folder: $temp_dir"
+    before=$(run_folders)
+    make_mesh_pattern mesh
+    user="$scratch/user"
+    mkdir -p "$user"
+    {
+        printf '\x0a\0\0\0\x14\0\0\0\x1e\0\0\0\xef\xbe\xad\xde'
+        printf 'no_such_pattern.bmp\0'
+        head -c 236 /dev/zero | tr '\0' '\253'
+    } >"$user/zq_mesh.dat"
+    cp "$user/zq_mesh.dat" "$scratch/user_before"
+    make_source "$scratch/in.png"
+    zq apply "$scratch/in.png" "$scratch/out.png" --settings "$user" --pattern "$pattern" --color 30,200,40
+    expect_status 0 "apply with --pattern and --color"
+    expected_image "$scratch/in.png" "$patterns_dir/$pattern" 30,200,40 "$scratch/expected.png"
+    same_pixels "$scratch/out.png" "$scratch/expected.png" "--pattern and --color"
+    # --color alone takes the pattern from the user's settings; here one that
+    # is missing, so the filter cannot start.
+    zq apply "$scratch/in.png" "$scratch/failed.png" --settings "$user" --color 1,2,3
+    expect_status 8 "apply whose filter cannot start"
+    expect_no_file "$scratch/failed.png" "failed run"
+    # A pattern that is not in the folder is refused before the run.
+    zq apply "$scratch/in.png" "$scratch/failed.png" --settings "$user" --pattern "${pattern_prefix}mesk.bmp"
+    expect_status 2 "apply --pattern of a missing file"
+    expect_stderr "no pattern file '${pattern_prefix}mesk.bmp' in" "apply --pattern of a missing file"
+    expect_stderr "$pattern" "apply --pattern of a missing file names the nearest"
+    # An unreadable input: a batch that fails after its folder was made.
+    make_unreadable "$scratch/bad.png"
+    zq apply "$scratch/bad.png" "$scratch/in.png" --out-dir "$scratch/out_dir" --settings "$user" --color 9,9,9 \
+        --pattern "$pattern"
+    expect_status 3 "batch with --color and a failure"
+    cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
+    [ "$(ls "$user")" = zq_mesh.dat ] || fail "files beside the user's settings: $(ls "$user")"
+    [ "$(run_folders)" = "$before" ] || fail "run folders left behind: $(comm -13 <(echo "$before") <(run_folders))"
+
+    # Ctrl+C while a batch runs: the run folder goes too, and the status
+    # says the run was stopped, with or without a run folder.
+    "$MAGICK" -size 3000x2000 plasma:fractal -seed 7 -depth 8 "PNG24:$scratch/large.png"
+    mkdir -p "$scratch/many"
+    for n in 1 2 3 4 5 6; do cp "$scratch/large.png" "$scratch/many/large$n.png"; done
+    interrupt_batch "$scratch/many_out" --settings "$user" --color 5,6,7 --pattern "$pattern"
+    [ "$(run_folders)" = "$before" ] || fail "run folder left after Ctrl+C: $(comm -13 <(echo "$before") <(run_folders))"
+    interrupt_batch "$scratch/plain_out" --settings "$scratch/plain_settings"
+    cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
+    ;;
+
+patterns_listing)
+    # As the dialog lists them, each with what the plug-in makes of it; a
+    # hostile file is marked with its reason, never a crash.
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/mesh1.bmp" "$ZQ_PLUGIN_DIR/zq_mesh/dots2.bmp" "$copy_patterns/"
+    "$MAGICK" -size 5x3 xc:white -fill black -draw 'point 0,0' -type truecolor "BMP3:$copy_patterns/deep.bmp"
+    # A 12-byte core header, padded to the length of the 40-byte one.
+    {
+        printf 'BM\0\0\0\0\0\0\0\0\x36\0\0\0\x0c\0\0\0\x01\0\x01\0\x01\0\x18\0'
+        head -c 31 /dev/zero
+    } >"$copy_patterns/core_header.bmp"
+    head -c 60 "$copy_patterns/deep.bmp" >"$copy_patterns/cut.bmp"
+    mkdir -p "$copy_patterns/folder.bmp"
+    zq config --settings "$scratch/settings" --pattern dots2.bmp --plugin "$plugin_copy"
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 0 "patterns"
+    listing=$out
+    [ "$(grep -c '\.bmp' <<<"$listing")" = 6 ] || fail "patterns did not list six names: $listing"
+    # Sizes, depths and ink shares against ImageMagick's reading of the files.
+    for name in mesh1.bmp dots2.bmp deep.bmp; do
+        file="$copy_patterns/$name"
+        line=$(grep -F " $name " <<<"$listing")
+        size=$("$IDENTIFY" -format '%w x %h' "$file")
+        ink=$("$MAGICK" "$file" -channel B -separate +channel -threshold 0 -negate -format '%[fx:mean*100]' info:)
+        ink=$(printf '%.1f%%' "$ink")
+        grep -qF "$size" <<<"$line" || fail "$name: size $size not in '$line'"
+        grep -qF " $ink" <<<"$line" || fail "$name: ink $ink not in '$line'"
+    done
+    grep -F " deep.bmp " <<<"$listing" | grep -qE ' 24 ' || fail "deep.bmp: not 24 bits: $listing"
+    grep -F " mesh1.bmp " <<<"$listing" | grep -qE '  1 ' || fail "mesh1.bmp: not 1 bit: $listing"
+    grep -q '^\* dots2\.bmp ' <<<"$listing" || fail "the selected pattern is not marked: $listing"
+    [ "$(grep -c '^\*' <<<"$listing")" = 2 ] || fail "more than one pattern marked: $listing"
+    for row in "core_header.bmp|the header is not the 40-byte form" "cut.bmp|the file is shorter than its header says" \
+        "folder.bmp|it cannot be opened"; do
+        grep -F " ${row%%|*} " <<<"$listing" | grep -qF "unreadable: ${row#*|}" ||
+            fail "${row%%|*} not marked unreadable with '${row#*|}': $listing"
+    done
+    # The run agrees: a file marked unreadable does not let the filter start.
+    make_source "$scratch/in.png"
+    zq config --settings "$scratch/settings" --pattern core_header.bmp --plugin "$plugin_copy"
+    zq apply "$scratch/in.png" "$scratch/out.png" --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 8 "apply with the hostile pattern"
+    # Without pattern files: the folder is named, status 9.
+    make_plugin_copy empty
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 9 "patterns without files"
+    expect_stderr 'empty\zq_mesh\' "patterns without files"
+    ;;
+
+patterns_sheet)
+    # Two shipped patterns on a sheet: each swatch is its pattern tiled in the
+    # colour on white, from the swatch's top-left corner, with its name under
+    # it. Tiles are 96 pixels square, 16 from the edge and 16 apart, names in
+    # an 18-pixel band 4 below the swatch, in the order of the listing.
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/dots2.bmp" "$ZQ_PLUGIN_DIR/zq_mesh/hatch.bmp" "$copy_patterns/"
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings" --color 200,40,0 --sheet "$scratch/sheet.png"
+    expect_status 0 "patterns --sheet"
+    [ "$("$IDENTIFY" -format '%wx%h' "$scratch/sheet.png")" = 240x150 ] ||
+        fail "sheet size: $("$IDENTIFY" -format '%wx%h' "$scratch/sheet.png")"
+    "$MAGICK" -size 96x96 xc:white "PNG24:$scratch/white.png"
+    index=0
+    for name in $(grep -oE '^[* ] [a-z0-9]+\.bmp' <<<"$out" | cut -c3-); do
+        left=$((16 + index * 112))
+        "$MAGICK" "$scratch/sheet.png" -crop "96x96+$left+16" +repage "$scratch/swatch_$name.png"
+        expected_image "$scratch/white.png" "$copy_patterns/$name" 200,40,0 "$scratch/expected_$name.png"
+        same_pixels "$scratch/swatch_$name.png" "$scratch/expected_$name.png" "swatch of $name"
+        # The name: some dark pixels in its band, none in the gap above it.
+        dark=$("$MAGICK" "$scratch/sheet.png" -crop "112x18+$((left - 8))+116" -colorspace gray -threshold 50% \
+            -negate -format '%[fx:mean*w*h]' info:)
+        [ "${dark%.*}" -ge 10 ] || fail "no name drawn under $name ($dark dark pixels)"
+        index=$((index + 1))
+    done
+    [ "$index" = 2 ] || fail "patterns listed $index names: $out"
+    ;;
+
+config_pattern_check)
+    # A --pattern that is not a file in the pattern folder is refused with
+    # the nearest names; --force writes it all the same.
+    make_plugin_copy plugin
+    for name in dots1.bmp dots2.bmp dots3.bmp mesh1.bmp hatch.bmp; do
+        cp "$ZQ_PLUGIN_DIR/zq_mesh/$name" "$copy_patterns/"
+    done
+    zq config --settings "$scratch/settings" --pattern dots9.bmp --plugin "$plugin_copy"
+    expect_status 2 "config with a missing pattern"
+    [ "$(wc -l <<<"$err")" = 1 ] || fail "the refusal is not one line: $err"
+    expect_stderr "zqhost: no pattern file 'dots9.bmp' in " "missing pattern"
+    expect_stderr 'plugin\zq_mesh\ (nearest: dots1.bmp, dots2.bmp, dots3.bmp); --force' "missing pattern"
+    expect_no_file "$scratch/settings" "refused config"
+    zq config --settings "$scratch/settings" --pattern dots9.bmp --plugin "$plugin_copy" --force
+    expect_status 0 "config --force"
+    expect_stdout "pattern: dots9.bmp" "config --force"
+    # A name of a file that is there, in another letter case, is a file there.
+    zq config --settings "$scratch/settings" --pattern MESH1.BMP --plugin "$plugin_copy"
+    expect_status 0 "config with a pattern in another letter case"
+    ;;
+
+help_and_version)
+    zq --version
+    expect_status 0 "--version"
+    version=$(sed -n 's/^project(zq_mesh VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+    [ "$out" = "zqhost $version" ] || fail "--version printed '$out', not 'zqhost $version'"
+    zq help
+    expect_status 0 "help"
+    for command in apply config patterns options title help; do
+        grep -qE "^  $command +[a-z]" <<<"$out" || fail "help lists no line for $command: $out"
+    done
+    # One command's usage, and a usage error shows that one only.
+    zq help patterns
+    expect_status 0 "help patterns"
+    grep -q "^usage: zqhost patterns" <<<"$out" || fail "help patterns: $out"
+    grep -q "zqhost apply" <<<"$out" && fail "help patterns shows apply: $out"
+    zq patterns --out-dir x
+    expect_status 2 "usage error"
+    grep -q "^usage: zqhost patterns" <<<"$err" || fail "usage error without its usage: $err"
+    grep -qE "zqhost (apply|config|title|options)" <<<"$err" && fail "usage error shows other commands: $err"
     ;;
 
 options_no_patterns)

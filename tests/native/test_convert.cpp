@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-static PackedDib* LoadSpec(const BmpPicture& picture)
+static PackedDib* LoadSpec(const kit::BmpPicture& picture)
 {
     std::string dir = MakeScratchDir("convert");
-    WriteFileBytes(dir + "p.bmp", MakeBmp(picture));
+    WriteFileBytes(dir + "p.bmp", kit::BmpBytes(picture));
     return LoadPackedDib((dir + "p.bmp").c_str());
 }
 
@@ -78,13 +78,13 @@ TEST(CreatePackedDib, BlackTwentyFourBitPictureWithPaddedRows)
 TEST(ConvertTo24Bit, PaletteDepthsLookUpEveryPixel)
 {
     for (uint16_t bits : {1, 4, 8}) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 21;
         picture.height = 3;
         picture.bits = bits;
         picture.palette = DistinctPalette(size_t(1) << bits);
         uint32_t mask = (1u << bits) - 1;
-        picture.pixel = [mask](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 5 + y * 3) & mask; };
+        picture.pixels = kit::PixelsOf(21, 3, [mask](int32_t x, int32_t y) { return (x * 5 + y * 3) & mask; });
         PackedDib* source = LoadSpec(picture);
         ASSERT_NE(nullptr, source);
         PackedDib* converted = ConvertTo24Bit(source);
@@ -92,7 +92,7 @@ TEST(ConvertTo24Bit, PaletteDepthsLookUpEveryPixel)
         EXPECT_EQ(24, HeaderOf(converted).bit_count);
         for (int32_t y = 0; y < picture.height; ++y)
             for (int32_t x = 0; x < picture.width; ++x)
-                EXPECT_EQ(picture.palette[picture.pixel(x, y)], PixelAt(converted, x, y))
+                EXPECT_EQ(picture.palette[kit::PixelOf(picture, x, y)], PixelAt(converted, x, y))
                     << bits << " bits at " << x << "," << y;
         FreeBlock(converted);
         FreeBlock(source);
@@ -102,13 +102,13 @@ TEST(ConvertTo24Bit, PaletteDepthsLookUpEveryPixel)
 // Bit and nibble order, checked on the stored bytes themselves.
 TEST(ConvertTo24Bit, BitAndNibbleOrder)
 {
-    BmpPicture one_bit;
+    kit::BmpPicture one_bit;
     one_bit.width = 10;
     one_bit.height = 1;
     one_bit.bits = 1;
     one_bit.palette = {0x000000, 0xFFFFFF};
-    one_bit.pixel = [](int32_t x, int32_t) { return x == 9 ? 1u : 0u; };
-    Bytes file = MakeBmp(one_bit);
+    one_bit.pixels = kit::PixelsOf(10, 1, [](int32_t x, int32_t) { return x == 9 ? 1u : 0u; });
+    Bytes file = kit::BmpBytes(one_bit);
     ASSERT_EQ(0x40, file[14 + 40 + 8 + 1]);  // pixel 9 is bit 6 of byte 1
     std::string dir = MakeScratchDir("convert");
     WriteFileBytes(dir + "one.bmp", file);
@@ -120,13 +120,13 @@ TEST(ConvertTo24Bit, BitAndNibbleOrder)
     FreeBlock(converted);
     FreeBlock(source);
 
-    BmpPicture four_bit;
+    kit::BmpPicture four_bit;
     four_bit.width = 2;
     four_bit.height = 1;
     four_bit.bits = 4;
     four_bit.palette = DistinctPalette(16);
-    four_bit.pixel = [](int32_t x, int32_t) { return x == 0 ? 3u : 10u; };
-    file = MakeBmp(four_bit);
+    four_bit.pixels = {3, 10};
+    file = kit::BmpBytes(four_bit);
     ASSERT_EQ(0x3A, file[14 + 40 + 64]);
     WriteFileBytes(dir + "four.bmp", file);
     source = LoadPackedDib((dir + "four.bmp").c_str());
@@ -147,13 +147,13 @@ TEST(ConvertTo24Bit, DeclaredTableSizes)
         size_t entries_in_file;
     } cases[] = {{2, 2}, {300, 300}, {5, 5}};
     for (const Case& c : cases) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 8;
         picture.height = 2;
         picture.bits = 8;
         picture.colors_used = c.colors_used;
         picture.palette = DistinctPalette(c.entries_in_file);
-        picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + 8 * y); };
+        picture.pixels = kit::PixelsOf(8, 2, [](int32_t x, int32_t y) { return x + 8 * y; });
         PackedDib* source = LoadSpec(picture);
         ASSERT_NE(nullptr, source) << c.colors_used;
         EXPECT_EQ(int64_t(4) * c.colors_used, PaletteSize(source));
@@ -161,7 +161,7 @@ TEST(ConvertTo24Bit, DeclaredTableSizes)
         ASSERT_NE(nullptr, converted);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 8; ++x) {
-                uint32_t index = picture.pixel(x, y);
+                uint32_t index = kit::PixelOf(picture, x, y);
                 uint32_t expected = index < c.entries_in_file ? picture.palette[index] : 0;
                 EXPECT_EQ(expected, PixelAt(converted, x, y)) << c.colors_used << " at " << x << "," << y;
             }
@@ -173,7 +173,7 @@ TEST(ConvertTo24Bit, DeclaredTableSizes)
 TEST(ConvertTo24Bit, SixteenAndThirtyTwoBitsComeOutBlack)
 {
     for (uint16_t bits : {16, 32}) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 3;
         picture.height = 2;
         picture.bits = bits;
@@ -192,13 +192,13 @@ TEST(ConvertTo24Bit, SixteenAndThirtyTwoBitsComeOutBlack)
 
 TEST(ConvertTo24Bit, TwentyFourBitsWithATableAreReadAfterTheTable)
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 3;
     picture.height = 2;
     picture.bits = 24;
     picture.colors_used = 2;
     picture.palette = {0x111111, 0x222222};
-    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x100 * x + y + 1); };
+    picture.pixels = kit::PixelsOf(3, 2, [](int32_t x, int32_t y) { return 0x100 * x + y + 1; });
     PackedDib* loaded = LoadSpec(picture);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(1, NeedsConversion(loaded));
@@ -206,19 +206,19 @@ TEST(ConvertTo24Bit, TwentyFourBitsWithATableAreReadAfterTheTable)
     ASSERT_NE(nullptr, converted);
     EXPECT_EQ(0, NeedsConversion(converted));
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(picture.pixel(x, y), PixelAt(converted, x, y));
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(kit::PixelOf(picture, x, y), PixelAt(converted, x, y));
     FreeBlock(converted);
     FreeBlock(loaded);
 }
 
 TEST(ConvertTo24Bit, LeavesTheSourceAndTheWaitCursorAsTheyWere)
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 6;
     picture.height = 4;
     picture.bits = 4;
     picture.palette = DistinctPalette(16);
-    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * y) & 15; };
+    picture.pixels = kit::PixelsOf(6, 4, [](int32_t x, int32_t y) { return (x * y) & 15; });
     PackedDib* source = LoadSpec(picture);
     ASSERT_NE(nullptr, source);
     Bytes before(source, source + 40 + 64 + 4 * 4);

@@ -16,15 +16,13 @@ static PackedDib* LoadBytes(const std::string& dir, const Bytes& file)
 }
 
 // A 24-bit picture whose pixel (x, y) is the colour 0x(y)(x)(7): blue 7.
-static BmpPicture Picture24(int32_t width, int32_t height)
+static kit::BmpPicture Picture24(int32_t width, int32_t height)
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = width;
     picture.height = height;
     picture.bits = 24;
-    picture.pixel = [](int32_t x, int32_t y) {
-        return static_cast<uint32_t>((y << 16) | (x << 8) | 7);
-    };
+    picture.pixels = kit::PixelsOf(width, height, [](int32_t x, int32_t y) { return (y << 16) | (x << 8) | 7; });
     return picture;
 }
 
@@ -45,7 +43,7 @@ TEST(Stride, RowsArePaddedToFourBytes)
 TEST(LoadPackedDib, KeepsEverythingAfterTheFileHeader)
 {
     std::string dir = MakeScratchDir("dib");
-    Bytes file = MakeBmp(Picture24(2, 2));
+    Bytes file = kit::BmpBytes(Picture24(2, 2));
     PackedDib* dib = LoadBytes(dir, file);
     ASSERT_NE(nullptr, dib);
     EXPECT_EQ(0, memcmp(dib, file.data() + 14, file.size() - 14));
@@ -62,7 +60,7 @@ TEST(LoadPackedDib, KeepsEverythingAfterTheFileHeader)
 TEST(LoadPackedDib, TheSignatureIsNotLookedAt)
 {
     std::string dir = MakeScratchDir("dib");
-    Bytes file = MakeBmp(Picture24(3, 1));
+    Bytes file = kit::BmpBytes(Picture24(3, 1));
     file[0] = 'X';
     file[1] = 'Y';
     PackedDib* dib = LoadBytes(dir, file);
@@ -86,50 +84,47 @@ TEST(LoadPackedDib, RefusesHeadersItCannotReadSafely)
     std::string dir = MakeScratchDir("dib");
     struct Case {
         const char* what;
-        size_t offset;  // in the file
+        size_t offset;  // of the field in the file
         int bytes;
         uint32_t value;
     } cases[] = {
-        {"core header", 14, 4, 12},
-        {"later header (108)", 14, 4, 108},
-        {"later header (124)", 14, 4, 124},
-        {"width 0", 18, 4, 0},
-        {"width -1", 18, 4, 0xFFFFFFFF},
-        {"width 2^31-1", 18, 4, 0x7FFFFFFF},
-        {"height 0", 22, 4, 0},
-        {"height -1 (top-down)", 22, 4, 0xFFFFFFFF},
-        {"height -2 (top-down)", 22, 4, 0xFFFFFFFE},
-        {"height 2^31-1", 22, 4, 0x7FFFFFFF},
-        {"planes 0", 26, 2, 0},
-        {"planes 2", 26, 2, 2},
-        {"0 bits", 28, 2, 0},
-        {"2 bits", 28, 2, 2},
-        {"7 bits", 28, 2, 7},
-        {"64 bits", 28, 2, 64},
-        {"RLE8", 30, 4, 1},
-        {"RLE4", 30, 4, 2},
-        {"bit fields at 8 bits", 30, 4, 3},
-        {"JPEG", 30, 4, 4},
-        {"PNG", 30, 4, 5},
-        {"2^31 colours", 46, 4, 0x80000000},
-        {"2^32-1 colours", 46, 4, 0xFFFFFFFF},
-        {"more colours than the file holds", 46, 4, 300},
+        {"core header", kit::kHeaderSizeAt, 4, 12},
+        {"later header (108)", kit::kHeaderSizeAt, 4, 108},
+        {"later header (124)", kit::kHeaderSizeAt, 4, 124},
+        {"width 0", kit::kWidthAt, 4, 0},
+        {"width -1", kit::kWidthAt, 4, 0xFFFFFFFF},
+        {"width 2^31-1", kit::kWidthAt, 4, 0x7FFFFFFF},
+        {"height 0", kit::kHeightAt, 4, 0},
+        {"height -1 (top-down)", kit::kHeightAt, 4, 0xFFFFFFFF},
+        {"height -2 (top-down)", kit::kHeightAt, 4, 0xFFFFFFFE},
+        {"height 2^31-1", kit::kHeightAt, 4, 0x7FFFFFFF},
+        {"planes 0", kit::kPlanesAt, 2, 0},
+        {"planes 2", kit::kPlanesAt, 2, 2},
+        {"0 bits", kit::kBitsAt, 2, 0},
+        {"2 bits", kit::kBitsAt, 2, 2},
+        {"7 bits", kit::kBitsAt, 2, 7},
+        {"64 bits", kit::kBitsAt, 2, 64},
+        {"RLE8", kit::kCompressionAt, 4, 1},
+        {"RLE4", kit::kCompressionAt, 4, 2},
+        {"bit fields at 8 bits", kit::kCompressionAt, 4, 3},
+        {"JPEG", kit::kCompressionAt, 4, 4},
+        {"PNG", kit::kCompressionAt, 4, 5},
+        {"2^31 colours", kit::kColorsUsedAt, 4, 0x80000000},
+        {"2^32-1 colours", kit::kColorsUsedAt, 4, 0xFFFFFFFF},
+        {"more colours than the file holds", kit::kColorsUsedAt, 4, 300},
     };
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 4;
     picture.height = 2;
     picture.bits = 8;
     picture.palette = std::vector<uint32_t>(256, 0xFFFFFF);
-    Bytes good = MakeBmp(picture);
+    Bytes good = kit::BmpBytes(picture);
     PackedDib* accepted = LoadBytes(dir, good);
     ASSERT_NE(nullptr, accepted);
     FreeBlock(accepted);
 
-    for (const Case& c : cases) {
-        Bytes file = good;
-        for (int i = 0; i < c.bytes; ++i) file[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
-        EXPECT_EQ(nullptr, LoadBytes(dir, file)) << c.what;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(nullptr, LoadBytes(dir, kit::Patched(good, c.offset, c.bytes, c.value))) << c.what;
 }
 
 // Cut anywhere short of header, table and rows, a file is refused; whole, it loads.
@@ -137,15 +132,14 @@ TEST(LoadPackedDib, RefusesEveryTruncation)
 {
     std::string dir = MakeScratchDir("dib");
     for (uint16_t bits : {1, 4, 8, 24}) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 5;
         picture.height = 3;
         picture.bits = bits;
         if (bits < 24) picture.palette = std::vector<uint32_t>(size_t(1) << bits, 0x102030);
-        Bytes file = MakeBmp(picture);
+        Bytes file = kit::BmpBytes(picture);
         for (size_t length = 0; length < file.size(); ++length) {
-            Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
-            PackedDib* dib = LoadBytes(dir, cut);
+            PackedDib* dib = LoadBytes(dir, kit::Cut(file, length));
             EXPECT_EQ(nullptr, dib) << bits << " bits cut to " << length;
             FreeBlock(dib);
         }
@@ -159,13 +153,13 @@ TEST(LoadPackedDib, AcceptsBitFieldsAtSixteenAndThirtyTwoBits)
 {
     std::string dir = MakeScratchDir("dib");
     for (uint16_t bits : {16, 32}) {
-        BmpPicture picture;
+        kit::BmpPicture picture;
         picture.width = 3;
         picture.height = 2;
         picture.bits = bits;
-        picture.compression = 3;
-        picture.palette = {0xF800, 0x07E0, 0x001F};  // three masks
-        PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
+        picture.compression = kit::kCompressionBitFields;
+        picture.bit_masks = {0xF800, 0x07E0, 0x001F};
+        PackedDib* dib = LoadBytes(dir, kit::BmpBytes(picture));
         EXPECT_NE(nullptr, dib) << bits;
         FreeBlock(dib);
     }
@@ -174,7 +168,7 @@ TEST(LoadPackedDib, AcceptsBitFieldsAtSixteenAndThirtyTwoBits)
 TEST(ReadBgrRow, RowZeroIsTheTopRowOfThePicture)
 {
     std::string dir = MakeScratchDir("dib");
-    PackedDib* dib = LoadBytes(dir, MakeBmp(Picture24(2, 2)));
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(Picture24(2, 2)));
     ASSERT_NE(nullptr, dib);
     uint8_t row[6] = {};
     EXPECT_EQ(1, ReadBgrRow(dib, 0, 0, 1, row));
@@ -189,7 +183,7 @@ TEST(ReadBgrRow, RowZeroIsTheTopRowOfThePicture)
 TEST(ReadBgrRow, SpansAreClippedToThePicture)
 {
     std::string dir = MakeScratchDir("dib");
-    PackedDib* dib = LoadBytes(dir, MakeBmp(Picture24(5, 3)));
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(Picture24(5, 3)));
     ASSERT_NE(nullptr, dib);
     struct Case {
         int32_t row, x0, x1;
@@ -229,12 +223,12 @@ TEST(ReadBgrRow, SpansAreClippedToThePicture)
 TEST(ReadBgrRow, RefusesPicturesThatAreNotTwentyFourBit)
 {
     std::string dir = MakeScratchDir("dib");
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 40;
     picture.height = 1;
     picture.bits = 1;
     picture.palette = {0, 0xFFFFFF};
-    PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(picture));
     ASSERT_NE(nullptr, dib);
     uint8_t row[120];
     EXPECT_EQ(0, ReadBgrRow(dib, 0, 0, 39, row));
@@ -260,13 +254,13 @@ TEST(WriteBgrRow, SameRangeRuleIntoTheBlock)
 TEST(ReadRawRow, CopiesOneWholeStoredRow)
 {
     std::string dir = MakeScratchDir("dib");
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 9;
     picture.height = 2;
     picture.bits = 4;
     picture.palette = std::vector<uint32_t>(16, 0);
-    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + y) & 15; };
-    PackedDib* dib = LoadBytes(dir, MakeBmp(picture));
+    picture.pixels = kit::PixelsOf(9, 2, [](int32_t x, int32_t y) { return (x + y) & 15; });
+    PackedDib* dib = LoadBytes(dir, kit::BmpBytes(picture));
     ASSERT_NE(nullptr, dib);
     uint8_t row[8];
     memset(row, 0xEE, sizeof row);

@@ -3,6 +3,7 @@
 #include "plugin/module.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +21,23 @@ struct FilterRun : ::testing::Test {
         settings = MakeScratchDir("settings");
     }
 
-    void AddPattern(const std::string& name, const BmpPicture& picture)
+    void AddPattern(const std::string& name, const kit::BmpPicture& picture)
     {
-        WriteFileBytes(module + "zq_mesh/" + name, MakeBmp(picture));
+        WriteFileBytes(module + "zq_mesh/" + name, kit::BmpBytes(picture));
     }
 };
 
 // A 24-bit pattern from rows of '#' (ink: blue 0, red and green set, so only
 // the blue byte can make it ink) and '.' (paper: blue 1).
-BmpPicture PatternFromText(const std::vector<std::string>& rows)
+kit::BmpPicture PatternFromText(const std::vector<std::string>& rows)
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = static_cast<int32_t>(rows[0].size());
     picture.height = static_cast<int32_t>(rows.size());
     picture.bits = 24;
-    picture.pixel = [rows](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0xFFFF00u : 0x000001u; };
+    picture.pixels = kit::PixelsOf(picture.width, picture.height,
+                                   [&](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0xFFFF00u : 0x000001u; });
     return picture;
-}
-
-// What the image must look like: the host's pixels, with fill where the
-// tiled pattern is ink.
-Bytes Expected(const Bytes& original, int32_t width, int32_t height,
-               const std::vector<std::string>& rows, const uint8_t fill_bgr[3])
-{
-    Bytes out = original;
-    int32_t pw = static_cast<int32_t>(rows[0].size());
-    int32_t ph = static_cast<int32_t>(rows.size());
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (rows[y % ph][x % pw] == '#') memcpy(&out[3 * (static_cast<size_t>(y) * width + x)], fill_bgr, 3);
-    return out;
 }
 
 }  // namespace
@@ -59,13 +47,13 @@ TEST_F(FilterRun, TilesThePatternFromTheTopLeftInTheFillColour)
     std::vector<std::string> rows = {"#..", ".#."};
     AddPattern("p.bmp", PatternFromText(rows));
     WriteSettings(settings, 200, 100, 50, "p.bmp");
-    MemoryHost host;
-    FillTestImage(host, 7, 5);
+    kit::MemoryImage host;
+    kit::FillImage(host, 7, 5);
     Bytes original = host.pixels;
 
     EXPECT_EQ(1, RunFilter(host, settings));
     const uint8_t fill[3] = {50, 100, 200};
-    EXPECT_EQ(Expected(original, 7, 5, rows, fill), host.pixels);
+    EXPECT_EQ(kit::InkRuleResult(original, 7, 5, kit::InkMapOfText(rows), fill), host.pixels);
     // Pixel (6, 4) takes pattern pixel (0, 0), the top-left one: ink.
     EXPECT_EQ(0, memcmp(&host.pixels[3 * (4 * 7 + 6)], fill, 3));
 }
@@ -78,20 +66,20 @@ TEST_F(FilterRun, PatternWiderThanTheImageAndTallerThanIt)
     rows[2][0] = '#';
     AddPattern("wide.bmp", PatternFromText(rows));
     WriteSettings(settings, 1, 2, 3, "wide.bmp");
-    MemoryHost host;
-    FillTestImage(host, 10, 2);
+    kit::MemoryImage host;
+    kit::FillImage(host, 10, 2);
     Bytes original = host.pixels;
     EXPECT_EQ(1, RunFilter(host, settings));
     const uint8_t fill[3] = {3, 2, 1};
-    EXPECT_EQ(Expected(original, 10, 2, rows, fill), host.pixels);
+    EXPECT_EQ(kit::InkRuleResult(original, 10, 2, kit::InkMapOfText(rows), fill), host.pixels);
 }
 
 TEST_F(FilterRun, OnlyTheLowByteOfEachComponentIsWritten)
 {
     AddPattern("ink.bmp", PatternFromText({"#"}));
     WriteSettings(settings, 300, 256 + 7, -1, "ink.bmp");
-    MemoryHost host;
-    FillTestImage(host, 3, 1);
+    kit::MemoryImage host;
+    kit::FillImage(host, 3, 1);
     EXPECT_EQ(1, RunFilter(host, settings));
     EXPECT_EQ(Bytes({255, 7, 44, 255, 7, 44, 255, 7, 44}), host.pixels);
 }
@@ -99,16 +87,15 @@ TEST_F(FilterRun, OnlyTheLowByteOfEachComponentIsWritten)
 TEST_F(FilterRun, OnlyABlueByteOfZeroIsInk)
 {
     // Pure yellow (blue 0) is ink, pure blue is not, whatever red and green are.
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 4;
     picture.height = 1;
     picture.bits = 24;
-    const uint32_t colours[4] = {0xFFFF00, 0x0000FF, 0x000000, 0xFFFFFE};
-    picture.pixel = [colours](int32_t x, int32_t) { return colours[x]; };
+    picture.pixels = {0xFFFF00, 0x0000FF, 0x000000, 0xFFFFFE};
     AddPattern("colours.bmp", picture);
     WriteSettings(settings, 9, 9, 9, "colours.bmp");
-    MemoryHost host;
-    FillTestImage(host, 4, 1);
+    kit::MemoryImage host;
+    kit::FillImage(host, 4, 1);
     Bytes original = host.pixels;
     EXPECT_EQ(1, RunFilter(host, settings));
     Bytes expected = original;
@@ -119,28 +106,28 @@ TEST_F(FilterRun, OnlyABlueByteOfZeroIsInk)
 TEST_F(FilterRun, PalettePatternsAreConvertedFirst)
 {
     // A 1-bit pattern: entry 0 yellow (ink), entry 1 white (paper).
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 3;
     picture.height = 2;
     picture.bits = 1;
     picture.palette = {0xFFFF00, 0xFFFFFF};
-    picture.pixel = [](int32_t x, int32_t y) { return (x + y) % 2 ? 1u : 0u; };
+    picture.pixels = kit::PixelsOf(3, 2, [](int32_t x, int32_t y) { return (x + y) % 2; });
     AddPattern("one.bmp", picture);
     WriteSettings(settings, 0, 0, 0, "one.bmp");
-    MemoryHost host;
-    FillTestImage(host, 5, 3);
+    kit::MemoryImage host;
+    kit::FillImage(host, 5, 3);
     Bytes original = host.pixels;
     EXPECT_EQ(1, RunFilter(host, settings));
     const uint8_t black[3] = {0, 0, 0};
-    EXPECT_EQ(Expected(original, 5, 3, {"#.#", ".#."}, black), host.pixels);
+    EXPECT_EQ(kit::InkRuleResult(original, 5, 3, kit::InkMapOfText({"#.#", ".#."}), black), host.pixels);
 }
 
 TEST_F(FilterRun, NoInkLeavesTheImageButStillRunsEveryRow)
 {
     AddPattern("paper.bmp", PatternFromText({"..", ".."}));
     WriteSettings(settings, 255, 0, 0, "paper.bmp");
-    MemoryHost host;
-    FillTestImage(host, 4, 3);
+    kit::MemoryImage host;
+    kit::FillImage(host, 4, 3);
     Bytes original = host.pixels;
     EXPECT_EQ(1, RunFilter(host, settings));
     EXPECT_EQ(original, host.pixels);
@@ -153,16 +140,16 @@ TEST_F(FilterRun, CallbacksComeInPairsWithTheSameBuffer)
 {
     AddPattern("p.bmp", PatternFromText({"#."}));
     WriteSettings(settings, 1, 1, 1, "p.bmp");
-    MemoryHost host;
-    FillTestImage(host, 6, 4);
+    kit::MemoryImage host;
+    kit::FillImage(host, 6, 4);
     EXPECT_EQ(1, RunFilter(host, settings));
     ASSERT_EQ(8u, host.calls.size());
     for (int32_t i = 0; i < 4; ++i) {
-        const MemoryHost::Call& read = host.calls[2 * i];
-        const MemoryHost::Call& write = host.calls[2 * i + 1];
+        const kit::RowCall& read = host.calls[2 * i];
+        const kit::RowCall& write = host.calls[2 * i + 1];
         EXPECT_EQ('r', read.kind);
         EXPECT_EQ('w', write.kind);
-        for (const MemoryHost::Call* call : {&read, &write}) {
+        for (const kit::RowCall* call : {&read, &write}) {
             EXPECT_EQ(i, call->row);
             EXPECT_EQ(0, call->x_first);
             EXPECT_EQ(5, call->x_last);
@@ -176,8 +163,8 @@ TEST_F(FilterRun, ProgressBeforeEveryFifthRowThenTheEndMessage)
 {
     AddPattern("p.bmp", PatternFromText({"#"}));
     WriteSettings(settings, 0, 0, 0, "p.bmp");
-    MemoryHost host;
-    FillTestImage(host, 2, 12);
+    kit::MemoryImage host;
+    kit::FillImage(host, 2, 12);
     EXPECT_EQ(1, RunFilter(host, settings));
     ASSERT_EQ(4u, host.messages.size());
     const struct {
@@ -198,7 +185,7 @@ TEST_F(FilterRun, NoRowsStillSendsTheEndMessage)
     AddPattern("p.bmp", PatternFromText({"#"}));
     WriteSettings(settings, 0, 0, 0, "p.bmp");
     for (int32_t height : {0, -1, -100000}) {
-        MemoryHost host;
+        kit::MemoryImage host;
         host.width = 5;
         host.height = height;
         EXPECT_EQ(1, RunFilter(host, settings)) << height;
@@ -213,7 +200,7 @@ TEST_F(FilterRun, WidthZeroRunsEveryRowWithAnEmptySpan)
 {
     AddPattern("p.bmp", PatternFromText({"#"}));
     WriteSettings(settings, 0, 0, 0, "p.bmp");
-    MemoryHost host;
+    kit::MemoryImage host;
     host.width = 0;
     host.height = 3;
     EXPECT_EQ(1, RunFilter(host, settings));
@@ -241,8 +228,8 @@ TEST_F(FilterRun, RunsThatCannotStartSendNothing)
     for (const Case& c : cases) {
         std::string name = c.pattern ? c.pattern : std::string(255 - module.size() - 8 + 1, 'n');
         WriteSettings(settings, 0, 0, 0, name);
-        MemoryHost host;
-        FillTestImage(host, 1, 2);
+        kit::MemoryImage host;
+        kit::FillImage(host, 1, 2);
         host.width = c.width;
         Bytes original = host.pixels;
         EXPECT_EQ(0, RunFilter(host, settings)) << c.what;
@@ -260,8 +247,8 @@ TEST_F(FilterRun, PatternPathsUpTo255CharactersWork)
         ASSERT_EQ(length, module.size() + 8 + name.size());
         AddPattern(name, PatternFromText({"#"}));
         WriteSettings(settings, 4, 5, 6, name);
-        MemoryHost host;
-        FillTestImage(host, 1, 1);
+        kit::MemoryImage host;
+        kit::FillImage(host, 1, 1);
         EXPECT_EQ(1, RunFilter(host, settings)) << length;
         EXPECT_EQ(Bytes({6, 5, 4}), host.pixels) << length;
     }
@@ -270,8 +257,8 @@ TEST_F(FilterRun, PatternPathsUpTo255CharactersWork)
 TEST_F(FilterRun, WithoutASettingsFileTheDefaultPatternInBlack)
 {
     AddPattern("mesh1.bmp", PatternFromText({"#."}));
-    MemoryHost host;
-    FillTestImage(host, 2, 1);
+    kit::MemoryImage host;
+    kit::FillImage(host, 2, 1);
     uint8_t paper = host.pixels[3];
     EXPECT_EQ(1, RunFilter(host, settings));
     EXPECT_EQ(Bytes({0, 0, 0, paper, host.pixels[4], host.pixels[5]}), host.pixels);
@@ -281,12 +268,12 @@ TEST_F(FilterRun, EachRunReadsTheSettingsAgain)
 {
     AddPattern("p.bmp", PatternFromText({"#"}));
     WriteSettings(settings, 1, 1, 1, "p.bmp");
-    MemoryHost first;
-    FillTestImage(first, 1, 1);
+    kit::MemoryImage first;
+    kit::FillImage(first, 1, 1);
     RunFilter(first, settings);
     WriteSettings(settings, 2, 2, 2, "p.bmp");
-    MemoryHost second;
-    FillTestImage(second, 1, 1);
+    kit::MemoryImage second;
+    kit::FillImage(second, 1, 1);
     RunFilter(second, settings);
     EXPECT_EQ(Bytes({1, 1, 1}), first.pixels);
     EXPECT_EQ(Bytes({2, 2, 2}), second.pixels);

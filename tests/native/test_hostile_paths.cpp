@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +31,9 @@ std::string FolderOfLength(const std::string& base, size_t length, char filler =
     return dir;
 }
 
-BmpPicture InkPattern()
+kit::BmpPicture InkPattern()
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 1;
     picture.height = 1;
     return picture;  // one black pixel: ink
@@ -45,14 +46,14 @@ BmpPicture InkPattern()
 TEST(HostilePaths, SettingsFolderAroundTheLimitInAFilterRun)
 {
     std::string module = UseScratchModuleDir("module");
-    WriteFileBytes(module + "zq_mesh/mesh1.bmp", MakeBmp(InkPattern()));
-    WriteFileBytes(module + "zq_mesh/red.bmp", MakeBmp(InkPattern()));
+    WriteFileBytes(module + "zq_mesh/mesh1.bmp", kit::BmpBytes(InkPattern()));
+    WriteFileBytes(module + "zq_mesh/red.bmp", kit::BmpBytes(InkPattern()));
     std::string base = MakeScratchDir("settings");
     for (size_t length : {243u, 244u, 245u, 300u}) {
         std::string dir = FolderOfLength(base, length);
         WriteSettings(dir, 255, 0, 0, "red.bmp");
-        MemoryHost host;
-        FillTestImage(host, 1, 1);
+        kit::MemoryImage host;
+        kit::FillImage(host, 1, 1);
         EXPECT_EQ(1, RunFilter(host, dir)) << length;
         Bytes expected = length <= 244 ? Bytes{0, 0, 255} : Bytes{0, 0, 0};
         EXPECT_EQ(expected, host.pixels) << length;
@@ -88,11 +89,44 @@ TEST(HostilePaths, ModuleFolderAroundTheSearchLimit)
     for (size_t length : {241u, 242u, 243u}) {
         std::string dir = FolderOfLength(base, length, 'm');
         ASSERT_EQ(0, mkdir((dir + "zq_mesh").c_str(), 0755));
-        WriteFileBytes(dir + "zq_mesh/a.bmp", MakeBmp(InkPattern()));
+        WriteFileBytes(dir + "zq_mesh/a.bmp", kit::BmpBytes(InkPattern()));
         memcpy(module_dir, dir.c_str(), dir.size() + 1);
         EXPECT_EQ(length <= 242 ? 1 : 0, ScanPatterns(0)) << length;
         EXPECT_EQ(0, PosixWaitCursorDepth());
     }
+}
+
+// An unknown module folder (the module's path too long, or without a
+// backslash) is looked in nowhere, not in the current folder either, though
+// that holds a pattern folder with the selected pattern: the run does not
+// start, the scan lists nothing and the preview gets no pattern.
+TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
+{
+    std::string here = MakeScratchDir("current");
+    ASSERT_EQ(0, mkdir((here + "zq_mesh").c_str(), 0755));
+    WriteFileBytes(here + "zq_mesh/mesh1.bmp", kit::BmpBytes(InkPattern()));
+    std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(here.c_str()));
+    module_dir[0] = '\0';
+
+    kit::MemoryImage host;
+    kit::FillImage(host, 2, 2);
+    const Bytes original = host.pixels;
+    EXPECT_EQ(0, RunFilter(host, settings));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(original, host.pixels);
+
+    EXPECT_EQ(0, ScanPatterns(0));
+    EXPECT_EQ(0, BuildPatternLibrary());
+    EXPECT_EQ(0, PosixWaitCursorDepth());
+
+    LoadSettings(settings.c_str());
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(nullptr, LoadSelectedPattern(&width, &height));
+    ASSERT_EQ(0, chdir(previous));
 }
 
 // Spaces and bytes above 127 go through unchanged: in the module folder, the
@@ -108,10 +142,10 @@ TEST(HostilePaths, SpacesAndAnsiBytesInEveryPart)
     memcpy(module_dir, module.c_str(), module.size() + 1);
 
     for (const std::string& name : {kAnsiName, kSpacedName}) {
-        WriteFileBytes(module + "zq_mesh/" + name, MakeBmp(InkPattern()));
+        WriteFileBytes(module + "zq_mesh/" + name, kit::BmpBytes(InkPattern()));
         WriteSettings(settings, 10, 20, 30, name);
-        MemoryHost host;
-        FillTestImage(host, 2, 1);
+        kit::MemoryImage host;
+        kit::FillImage(host, 2, 1);
         EXPECT_EQ(1, RunFilter(host, settings)) << name;
         EXPECT_EQ(Bytes({30, 20, 10, 30, 20, 10}), host.pixels) << name;
 

@@ -7,10 +7,10 @@
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "support/fixtures.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -28,28 +28,15 @@ struct HostilePatternRun : ::testing::Test {
 
 const uint8_t kFill[3] = {33, 22, 11};  // blue, green, red
 
-// The host's image with fill wherever the tiled ink map says '#'.
-Bytes Tiled(const Bytes& original, int32_t width, int32_t height, const std::vector<std::string>& ink)
-{
-    Bytes out = original;
-    size_t pw = ink[0].size();
-    size_t ph = ink.size();
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (ink[static_cast<size_t>(y) % ph][static_cast<size_t>(x) % pw] == '#')
-                memcpy(&out[3 * (static_cast<size_t>(y) * width + x)], kFill, 3);
-    return out;
-}
-
 // Runs the filter over `name` and checks the outcome the case expects: with an
 // ink map the tiled image, without one a clean refusal.
 void ExpectRun(const std::string& settings, const std::string& name, const std::vector<std::string>& ink)
 {
     WriteSettings(settings, kFill[2], kFill[1], kFill[0], name);
-    MemoryHost host;
+    kit::MemoryImage host;
     int32_t width = ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2;
     int32_t height = ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2;
-    FillTestImage(host, width, height);
+    kit::FillImage(host, width, height);
     Bytes original = host.pixels;
     size_t held = PosixBlockBytesHeld();
 
@@ -65,7 +52,8 @@ void ExpectRun(const std::string& settings, const std::string& name, const std::
     } else {
         EXPECT_EQ(1, result) << name;
         EXPECT_EQ(2 * static_cast<size_t>(height), host.calls.size()) << name;
-        EXPECT_TRUE(Tiled(original, width, height, ink) == host.pixels) << name;
+        EXPECT_TRUE(kit::InkRuleResult(original, width, height, kit::InkMapOfText(ink), kFill) == host.pixels)
+            << name;
     }
 }
 
@@ -85,15 +73,13 @@ TEST_F(HostilePatternRun, EachFileIsRefusedCleanlyOrReadCorrectly)
 // catches that), and never leaks.
 TEST_F(HostilePatternRun, EveryHeaderByteFlipped)
 {
-    hostile::FileBytes base = hostile::Base8();
-    for (size_t at = 14; at < hostile::kTableAt; ++at) {
+    const kit::Bytes base = hostile::Base8();
+    for (size_t at = kit::kHeaderSizeAt; at < kit::kTableAt; ++at) {
         for (uint8_t flip : {0x01, 0x80, 0xFF}) {
-            hostile::FileBytes file = base;
-            file[at] ^= flip;
-            WriteFileBytes(module + "zq_mesh/flip.bmp", file);
+            WriteFileBytes(module + "zq_mesh/flip.bmp", kit::Flipped(base, at, flip));
             WriteSettings(settings, 1, 2, 3, "flip.bmp");
-            MemoryHost host;
-            FillTestImage(host, 6, 4);
+            kit::MemoryImage host;
+            kit::FillImage(host, 6, 4);
             size_t held = PosixBlockBytesHeld();
             int result = RunFilter(host, settings);
             EXPECT_EQ(held, PosixBlockBytesHeld()) << at << " ^ " << int(flip);
@@ -136,9 +122,9 @@ TEST_F(HostilePatternRun, OneBitSixtyFourWideOverAnOddWidth)
     FreeBlock(pattern);
 
     WriteSettings(settings, kFill[2], kFill[1], kFill[0], "found.bmp");
-    MemoryHost host;
-    FillTestImage(host, 253, 8);
+    kit::MemoryImage host;
+    kit::FillImage(host, 253, 8);
     Bytes original = host.pixels;
     EXPECT_EQ(1, RunFilter(host, settings));
-    EXPECT_TRUE(Tiled(original, 253, 8, ink) == host.pixels);
+    EXPECT_TRUE(kit::InkRuleResult(original, 253, 8, kit::InkMapOfText(ink), kFill) == host.pixels);
 }

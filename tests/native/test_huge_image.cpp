@@ -7,6 +7,7 @@
 #include "plugin/filter.h"
 #include "plugin/ink_rows.h"
 #include "support/fixtures.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ int CheckRow(int32_t row, int32_t, int32_t x_last, uint8_t* pixels, int32_t)
     return 0;
 }
 
-void CountMessage(PosixHostWindow*, uint32_t, uintptr_t, intptr_t) { streaming->messages++; }
+void CountMessage(void*, uint32_t, uintptr_t, intptr_t) { streaming->messages++; }
 
 }  // namespace
 
@@ -65,27 +66,28 @@ TEST(HugeImage, SixtyFiveThousandSquaredStreamsThroughWithFewRowsOfMemory)
 {
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = kPatternWidth;
     picture.height = kPatternHeight;
     picture.bits = 24;
-    picture.pixel = [](int32_t x, int32_t y) { return PatternInk(x, y) ? 0x808000u : 0x808001u; };
-    WriteFileBytes(module + "zq_mesh/huge.bmp", MakeBmp(picture));
+    picture.pixels = kit::PixelsOf(kPatternWidth, kPatternHeight,
+                                   [](int32_t x, int32_t y) { return PatternInk(x, y) ? 0x808000u : 0x808001u; });
+    WriteFileBytes(module + "zq_mesh/huge.bmp", kit::BmpBytes(picture));
     WriteSettings(settings, kFill[2], kFill[1], kFill[0], "huge.bmp");
 
     StreamingHost host;
     host.source.resize(3 * static_cast<size_t>(kSide + kShifts));
     for (size_t i = 0; i < host.source.size(); ++i) host.source[i] = static_cast<uint8_t>(i * 131 % 251 + 1);
+    const kit::InkMap ink = kit::InkMapOf(kPatternWidth, kPatternHeight, PatternInk);
     for (int32_t shift = 0; shift < kShifts; ++shift)
         for (int32_t y = 0; y < kPatternHeight; ++y) {
             Bytes row(host.source.begin() + 3 * shift, host.source.begin() + 3 * shift + static_cast<std::ptrdiff_t>(RowBytes()));
-            for (int32_t x = 0; x < kSide; ++x)
-                if (PatternInk(x % kPatternWidth, y)) memcpy(&row[3 * static_cast<size_t>(x)], kFill, 3);
+            kit::PaintInkRow(row.data(), kSide, y, ink, kFill);
             host.expected.push_back(std::move(row));
         }
     streaming = &host;
 
-    PosixHostWindow window = {CountMessage, nullptr};
+    ZqMeshProgress window = {CountMessage, nullptr};
     FilterImageInfo info = {kSide, kSide};
     RowProc read_cell = MakeRow;
     RowProc write_cell = CheckRow;
@@ -116,8 +118,8 @@ TEST(HugeImage, WidthsWhoseRowCannotBeCountedAreRefused)
 {
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
-    BmpPicture picture;
-    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(picture));
+    kit::BmpPicture picture;
+    WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(picture));
     WriteSettings(settings, 0, 0, 0, "p.bmp");
     const int32_t widths[] = {
         715827883,   // 3 × width = 2^31 + 1
@@ -127,7 +129,7 @@ TEST(HugeImage, WidthsWhoseRowCannotBeCountedAreRefused)
         -1,
     };
     for (int32_t width : widths) {
-        MemoryHost host;
+        kit::MemoryImage host;
         host.width = width;
         host.height = 2;
         size_t held = PosixBlockBytesHeld();

@@ -4,6 +4,7 @@
 #include "pattern/convert.h"
 #include "platform/platform.h"
 #include "plugin/ink_rows.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,14 @@ void ExpectEveryRowAsThePlainRule(int32_t width, int32_t pattern_width, int32_t 
     InkRows ink;
     PrepareInkRows(ink, storage.data(), width, pattern, fill, pattern_row.data());
     EXPECT_EQ(masks_kept ? pattern_height : 0, ink.kept_rows);
-    if (portable) UsePortableForms(ink);
+    if (portable) UsePortableInkKernels(ink);
+
+    // The pattern's ink as its 24-bit rows say: blue 0.
+    kit::InkMap ink_map{pattern_width, pattern_height, {}};
+    for (int32_t y = 0; y < pattern_height; ++y) {
+        ASSERT_EQ(1, ReadBgrRow(pattern, y, 0, pattern_width - 1, pattern_row.data()));
+        for (int32_t x = 0; x < pattern_width; ++x) ink_map.ink.push_back(pattern_row[3 * x] == 0);
+    }
 
     size_t row_bytes = 3 * static_cast<size_t>(width);
     Bytes buffer(row_bytes + row_shift);
@@ -60,8 +68,7 @@ void ExpectEveryRowAsThePlainRule(int32_t width, int32_t pattern_width, int32_t 
         ASSERT_EQ(1, ReadBgrRow(pattern, pattern_y, 0, pattern_width - 1, pattern_row.data()));
         for (size_t k = 0; k < row_bytes; ++k) image_row[k] = static_cast<uint8_t>(random());
         Bytes expected(image_row, image_row + row_bytes);
-        for (int32_t x = 0; x < width; ++x)
-            if (pattern_row[3 * (x % pattern_width)] == 0) memcpy(&expected[3 * static_cast<size_t>(x)], fill, 3);
+        kit::PaintInkRow(expected.data(), width, y, ink_map, fill);
         ApplyInk(image_row, ink, pattern_y, pattern_row.data());
         size_t first_wrong = 0;
         while (first_wrong < row_bytes && image_row[first_wrong] == expected[first_wrong]) ++first_wrong;

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "plugin/ink_rows.h"
 #include "support/fixtures.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -14,42 +15,24 @@
 
 namespace {
 
-struct Pattern {
-    int32_t width, height;
-    std::vector<uint8_t> ink;  // 1 where the pixel is ink, rows top to bottom
-};
-
-Pattern RandomPattern(int32_t width, int32_t height, unsigned seed)
+kit::InkMap RandomPattern(int32_t width, int32_t height, unsigned seed)
 {
     std::mt19937 random(seed);
-    Pattern pattern{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
-    for (uint8_t& ink : pattern.ink) ink = random() % 2;
-    return pattern;
+    return kit::InkMapOf(width, height, [&](int32_t, int32_t) { return random() % 2; });
 }
 
-BmpPicture PictureOf(const Pattern& pattern)
+kit::BmpPicture PictureOf(const kit::InkMap& pattern)
 {
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = pattern.width;
     picture.height = pattern.height;
     picture.bits = 24;
-    picture.pixel = [pattern](int32_t x, int32_t y) {
-        // Paper pixels carry a blue of 1..255; ink keeps red and green.
+    // Paper pixels carry a blue of 1..255; ink keeps red and green.
+    picture.pixels = kit::PixelsOf(pattern.width, pattern.height, [&](int32_t x, int32_t y) {
         return pattern.ink[static_cast<size_t>(y) * pattern.width + x] ? 0x8040FFu & 0xFFFF00u
                                                                        : 0x102000u | (1 + (x + y) % 255);
-    };
+    });
     return picture;
-}
-
-// The plain rule, pixel by pixel.
-Bytes Reference(const Bytes& image, int32_t width, int32_t height, const Pattern& pattern, const uint8_t fill[3])
-{
-    Bytes out = image;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (pattern.ink[static_cast<size_t>(y % pattern.height) * pattern.width + x % pattern.width])
-                memcpy(&out[3 * (static_cast<size_t>(y) * width + x)], fill, 3);
-    return out;
 }
 
 }  // namespace
@@ -82,13 +65,13 @@ TEST(InkRows, SameResultAsThePlainRuleForEveryShape)
     }
     unsigned seed = 1;
     for (const Case& c : cases) {
-        Pattern pattern = RandomPattern(c.pattern_width, c.pattern_height, seed++);
-        WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(PictureOf(pattern)));
+        kit::InkMap pattern = RandomPattern(c.pattern_width, c.pattern_height, seed++);
+        WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(PictureOf(pattern)));
         WriteSettings(settings, 11, 22, 33, "p.bmp");
-        MemoryHost host;
-        FillTestImage(host, c.image_width, c.image_height);
+        kit::MemoryImage host;
+        kit::FillImage(host, c.image_width, c.image_height);
         const uint8_t fill[3] = {33, 22, 11};
-        Bytes expected = Reference(host.pixels, c.image_width, c.image_height, pattern, fill);
+        Bytes expected = kit::InkRuleResult(host.pixels, c.image_width, c.image_height, pattern, fill);
         EXPECT_EQ(1, RunFilter(host, settings));
         EXPECT_TRUE(expected == host.pixels)
             << c.image_width << "x" << c.image_height << " under " << c.pattern_width << "x" << c.pattern_height;
@@ -100,14 +83,14 @@ TEST(InkRows, RowsAllInkAndWithoutInk)
 {
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
-    Pattern pattern{5, 4, {1, 1, 1, 1, 1,  0, 0, 0, 0, 0,  1, 0, 1, 0, 0,  0, 0, 0, 0, 1}};
-    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(PictureOf(pattern)));
+    kit::InkMap pattern = kit::InkMapOfText({"#####", ".....", "#.#..", "....#"});
+    WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(PictureOf(pattern)));
     WriteSettings(settings, 9, 8, 7, "p.bmp");
     for (int32_t width : {3, 4, 5, 37, 2000}) {
-        MemoryHost host;
-        FillTestImage(host, width, 9);
+        kit::MemoryImage host;
+        kit::FillImage(host, width, 9);
         const uint8_t fill[3] = {7, 8, 9};
-        Bytes expected = Reference(host.pixels, width, 9, pattern, fill);
+        Bytes expected = kit::InkRuleResult(host.pixels, width, 9, pattern, fill);
         EXPECT_EQ(1, RunFilter(host, settings));
         EXPECT_TRUE(expected == host.pixels) << width;
     }
@@ -132,9 +115,9 @@ TEST(InkRows, TheBufferHoldsThePatternRowAfterTheImageRow)
 {
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
-    Pattern pattern = RandomPattern(5, 3, 7);
-    BmpPicture picture = PictureOf(pattern);
-    WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(picture));
+    kit::InkMap pattern = RandomPattern(5, 3, 7);
+    kit::BmpPicture picture = PictureOf(pattern);
+    WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(picture));
     WriteSettings(settings, 1, 2, 3, "p.bmp");
     seen_width = 4;
     seen_pattern_width = 5;
@@ -145,7 +128,7 @@ TEST(InkRows, TheBufferHoldsThePatternRowAfterTheImageRow)
     ASSERT_EQ(7u, pattern_parts_seen.size());
     for (int32_t i = 0; i < 7; ++i)
         for (int32_t x = 0; x < 5; ++x) {
-            uint32_t colour = picture.pixel(x, i % 3);
+            uint32_t colour = kit::PixelOf(picture, x, i % 3);
             const uint8_t bgr[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};
             EXPECT_EQ(0, memcmp(&pattern_parts_seen[i][3 * x], bgr, 3)) << i << "," << x;
         }
@@ -162,7 +145,7 @@ TEST(InkRows, MemoryDoesNotGrowWithTheImage)
     std::string module = UseScratchModuleDir("module");
     std::string settings = MakeScratchDir("settings");
     for (auto [pw, ph] : {std::pair{8, 8}, std::pair{64, 64}, std::pair{1000, 1000}}) {
-        WriteFileBytes(module + "zq_mesh/p.bmp", MakeBmp(PictureOf(RandomPattern(pw, ph, 3))));
+        WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(PictureOf(RandomPattern(pw, ph, 3))));
         WriteSettings(settings, 0, 0, 0, "p.bmp");
         size_t peaks[2];
         int32_t heights[2] = {10, 3000};

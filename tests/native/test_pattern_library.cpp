@@ -20,7 +20,7 @@ static std::vector<std::string> SearchOrder()
 {
     std::vector<std::string> names;
     char name[kFoundNameSize];
-    void* search = FindFirstName((std::string(module_dir) + "zq_mesh\\*.bmp").c_str(), name);
+    void* search = FindFirstName((std::string(module_dir) + kPatternFolder + "*.bmp").c_str(), name);
     if (!search) return names;
     do names.emplace_back(name);
     while (FindNextName(search, name));

@@ -92,15 +92,15 @@ TEST(PreviewExtent, ColumnsAndTheSpanOfAPatternRowThatIsRead)
 TEST(FillPreviewRow, WithRowsOfALoadedPaletteBitmap)
 {
     // 3 x 2 at 4 bits: index 0 is ink (blue 0), 1 is paper.
-    BmpPicture picture;
+    kit::BmpPicture picture;
     picture.width = 3;
     picture.height = 2;
     picture.bits = 4;
     picture.palette = {0xFF0000, 0x0000FF};
     picture.colors_used = 2;
-    picture.pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 2); };
+    picture.pixels = kit::PixelsOf(3, 2, [](int32_t x, int32_t y) { return (x + y) % 2; });
     std::string dir = MakeScratchDir("preview");
-    WriteFileBytes(dir + "p.bmp", MakeBmp(picture));
+    WriteFileBytes(dir + "p.bmp", kit::BmpBytes(picture));
     PackedDib* pattern = LoadPattern24((dir + "p.bmp").c_str());
     ASSERT_NE(nullptr, pattern);
 

@@ -1,6 +1,8 @@
 // The settings file: the record's 272-byte memory image, short and long files,
 // the defaults, and saves that fail without losing the old file.
+#include "colorsel/custom_colors.h"
 #include "platform/posix/posix_testing.h"
+#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
 
@@ -8,6 +10,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static Bytes RecordBytes()
 {
@@ -153,4 +156,36 @@ TEST(SettingsFile, SettingsFolderLengthLimit)
         EXPECT_EQ(fits ? 1 : 0, SaveSettings(dir.c_str())) << length;
         if (!fits) EXPECT_EQ(before, ReadFileBytes(dir + "zq_mesh.dat")) << length;
     }
+}
+
+// A host that names no settings folder gets neither file: not the settings
+// from the current folder, nor the custom colours (the options dialog keeps
+// the empty folder for them), though the current folder holds both files.
+TEST(SettingsFile, EmptyFolderReadsAndWritesNeitherFile)
+{
+    std::string here = MakeScratchDir("current");
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(here.c_str()));
+    WriteSettings("", 10, 20, 30, "here.bmp");
+    WriteFileBytes(kCustomColorsFileName, NumberedBytes(kCustomColorsFileSize));
+    const Bytes settings_before = ReadFileBytes(kSettingsFileName);
+
+    memset(&mesh_settings, 0x5A, sizeof mesh_settings);
+    EXPECT_EQ(1, LoadSettings(""));
+    EXPECT_EQ(0, mesh_settings.red);
+    EXPECT_STREQ("mesh1.bmp", mesh_settings.pattern_name);
+    mesh_settings.red = 77;
+    EXPECT_EQ(0, SaveSettings(""));
+
+    BuildPath(remembered_settings_dir, "", "");
+    custom_colors[0] = 0x00ABCDEF;
+    EXPECT_EQ(0, LoadCustomColors());
+    EXPECT_EQ(0x00ABCDEFu, custom_colors[0]);
+    EXPECT_EQ(0, SaveCustomColors());
+
+    EXPECT_EQ(settings_before, ReadFileBytes(kSettingsFileName));
+    EXPECT_EQ(NumberedBytes(kCustomColorsFileSize), ReadFileBytes(kCustomColorsFileName));
+    EXPECT_EQ(2u, FolderEntries(here).size());
+    ASSERT_EQ(0, chdir(previous));
 }

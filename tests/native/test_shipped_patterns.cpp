@@ -5,21 +5,18 @@
 #include "pattern/dib.h"
 #include "patterns/pattern_set.h"
 #include "platform/platform.h"
+#include "image_oracle.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
-#include <sys/wait.h>
 
 namespace {
-
-constexpr char kImageMagick[] = "/usr/bin/convert";
 
 // A pattern as the filter sees it: every pixel of its 24-bit copy.
 struct LoadedPattern {
@@ -91,41 +88,6 @@ const LoadedPattern* Find(const std::map<std::string, LoadedPattern>& set, const
     return found == set.end() ? nullptr : &found->second;
 }
 
-// Runs a command and gives its standard output; the exit status in *status.
-Bytes RunCommand(const std::string& command, int* status)
-{
-    Bytes output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return output;
-    }
-    uint8_t buffer[65536];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.insert(output.end(), buffer, buffer + got);
-    int result = pclose(pipe);
-    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
-}
-
-// The file's pixels as ImageMagick decodes them: red, green, blue bytes, top
-// row first; and its size as "W H".
-Bytes DecodeWithImageMagick(const std::string& path, std::string* size)
-{
-    int status = 0;
-    Bytes info = RunCommand(std::string(kImageMagick) + " '" + path + "' -format '%w %h' info:", &status);
-    EXPECT_EQ(0, status) << "ImageMagick cannot read " << path;
-    *size = std::string(info.begin(), info.end());
-    Bytes rgb = RunCommand(std::string(kImageMagick) + " '" + path + "' -depth 8 rgb:- 2>/dev/null", &status);
-    EXPECT_EQ(0, status) << "ImageMagick cannot decode " << path;
-    return rgb;
-}
-
-std::string SizeText(int32_t width, int32_t height)
-{
-    return std::to_string(width) + " " + std::to_string(height);
-}
-
 TEST(ShippedPatterns, SetHoldsTheDefaultEveryDepthAndInkOnPaper)
 {
     std::map<std::string, LoadedPattern> set = GenerateAndLoadSet();
@@ -187,8 +149,8 @@ TEST(ShippedPatterns, AnOutsideDecoderSeesTheSamePixels)
     for (const auto& [name, pattern] : set) {
         SCOPED_TRACE(name);
         std::string size;
-        Bytes rgb = DecodeWithImageMagick(folder + "/" + name, &size);
-        EXPECT_EQ(SizeText(pattern.width, pattern.height), size);
+        Bytes rgb = oracle::ImageMagickRgb(folder + "/" + name, &size);
+        EXPECT_EQ(oracle::SizeText(pattern.width, pattern.height), size);
         ASSERT_EQ(3 * pattern.colour.size(), rgb.size());
         for (size_t i = 0; i < pattern.colour.size(); ++i) {
             uint32_t decoded = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
@@ -367,13 +329,6 @@ TEST(ShippedPatterns, DotsAreRoundAlikeAndEvenlySpread)
     }
 }
 
-// Pseudo-random bytes that a compressor finds no repeats in.
-uint8_t NoiseByte(uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    return static_cast<uint8_t>(state >> 24);
-}
-
 RgbImage MakeImage(int32_t width, int32_t height, const std::function<uint8_t(int32_t x, int32_t y, int c)>& value)
 {
     RgbImage image;
@@ -394,8 +349,8 @@ void ExpectDecodesTo(const RgbImage& image, const std::string& path)
     std::string error;
     ASSERT_EQ(1, WriteFileReplacing(path, file, &error)) << error;
     std::string size;
-    Bytes rgb = DecodeWithImageMagick(path, &size);
-    EXPECT_EQ(SizeText(image.width, image.height), size);
+    Bytes rgb = oracle::ImageMagickRgb(path, &size);
+    EXPECT_EQ(oracle::SizeText(image.width, image.height), size);
     ASSERT_EQ(image.rgb.size(), rgb.size());
     for (size_t i = 0; i < rgb.size(); ++i)
         ASSERT_EQ(image.rgb[i], rgb[i]) << "byte " << i << " of " << image.width << " x " << image.height;
@@ -411,37 +366,6 @@ TEST(SampleImage, DecodesExactlyAndShowsAScene)
     // Smooth gradients, not a few flat areas.
     EXPECT_GT(colours.size(), 5000u);
     ExpectDecodesTo(scene, MakeScratchDir("scene") + "out/sample.png");
-}
-
-// Pictures that reach the encoder's other paths: literals of both code
-// lengths, the longest matches, distances up to the whole window.
-TEST(SampleImage, PngWriterRoundTripsAwkwardPictures)
-{
-    uint32_t state = 12345;
-    Bytes noise_row(3 * 97);
-    for (uint8_t& b : noise_row) b = NoiseByte(state);
-    Bytes block(3 * 64 * 64);
-    for (uint8_t& b : block) b = NoiseByte(state);
-
-    struct Case {
-        const char* label;
-        RgbImage image;
-    };
-    const Case cases[] = {
-        {"1: one pixel", MakeImage(1, 1, [](int32_t, int32_t, int c) { return uint8_t(40 * c + 7); })},
-        {"2: noise, no repeats", MakeImage(31, 7, [&](int32_t, int32_t, int) { return NoiseByte(state); })},
-        {"3: flat rows, longest matches", MakeImage(700, 4, [](int32_t, int32_t, int) { return uint8_t(200); })},
-        {"4: a noise row repeated", MakeImage(97, 9, [&](int32_t x, int32_t, int c) { return noise_row[3 * x + c]; })},
-        {"5: repeats far back", MakeImage(64, 200, [&](int32_t x, int32_t y, int c) {
-             return y < 64 || y >= 136 ? block[3 * (64 * (y % 64) + x) + c] : uint8_t(x * 3 + y);
-         })},
-    };
-    std::string folder = MakeScratchDir("png");
-    int index = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ExpectDecodesTo(c.image, folder + std::to_string(++index) + ".png");
-    }
 }
 
 TEST(SampleImage, EncodersRefuseInconsistentPictures)

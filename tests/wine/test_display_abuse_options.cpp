@@ -4,11 +4,14 @@
 // and nothing for the others, the dialog keeps answering, and OK saves the
 // chosen name all the same.
 #include "fuzz/hostile_patterns.h"
+#include "plugin/settings.h"
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/dialog_patterns.h"
 #include "support/options_fixture.h"
 #include "support/plugin.h"
+#include "tests/kit/ink_rule.h"
+#include "tests/kit/settings_record.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +26,11 @@ class AbusedOptionsDialog : public OptionsTest {
 protected:
     std::string SavedName()
     {
-        std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + "zq_mesh.dat");
-        EXPECT_EQ(272u, bytes.size());
-        return bytes.size() == 272 ? std::string(reinterpret_cast<const char*>(&bytes[16])) : std::string();
+        const std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + kSettingsFileName);
+        EXPECT_EQ(sizeof(MeshSettings), bytes.size());
+        if (bytes.size() != sizeof(MeshSettings)) return std::string();
+        const MeshSettings record = kit::RecordOf(bytes);
+        return std::string(record.pattern_name, strnlen(record.pattern_name, sizeof record.pattern_name));
     }
 };
 
@@ -86,13 +91,13 @@ TEST_F(AbusedOptionsDialog, EveryHostilePatternInThePreview)
     Run([&](HWND dialog) {
         for (const hostile::HostilePattern& pattern : patterns) {
             Choose(dialog, IndexOf(order, pattern.name + ".bmp"));
-            const std::vector<std::string>& ink = pattern.ink;
-            if (ink.empty())
+            if (pattern.ink.empty()) {
                 ExpectPreview(dialog, [](int32_t, int32_t) { return kBlack; }, pattern.name);
-            else
-                ExpectPreview(dialog, [&](int32_t x, int32_t y) {
-                    return ink[y % ink.size()][x % ink[0].size()] == '#' ? kBlack : kWhite;
-                }, pattern.name);
+            } else {
+                const kit::InkMap ink = kit::InkMapOfText(pattern.ink);
+                ExpectPreview(dialog, [&](int32_t x, int32_t y) { return kit::TiledInk(ink, x, y) ? kBlack : kWhite; },
+                              pattern.name);
+            }
         }
         Choose(dialog, IndexOf(order, "folder.bmp"));
         ExpectPreview(dialog, [](int32_t, int32_t) { return kBlack; }, "folder.bmp");

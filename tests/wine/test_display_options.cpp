@@ -1,11 +1,14 @@
 // The pattern options dialog driven as a user would, from a second thread
 // while FilterOption's modal loop runs: the template, the list, the highlight,
 // saving, the swatch and the preview's pixels.
+#include "plugin/settings.h"
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/dialog_patterns.h"
 #include "support/options_fixture.h"
 #include "support/plugin.h"
+#include "tests/kit/ink_rule.h"
+#include "tests/kit/settings_record.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +35,11 @@ std::vector<uint8_t> Dot()
     return Pattern24(2, 2, [](int32_t x, int32_t y) { return x == 0 && y == 0; });
 }
 
-struct SettingsRecord {
-    int32_t red, green, blue;
-    uint32_t reserved;
-    char pattern_name[256];
-};
-static_assert(sizeof(SettingsRecord) == 272, "settings file is 272 bytes");
-
-SettingsRecord ReadSettings(const std::string& settings_dir)
+MeshSettings ReadSettings(const std::string& settings_dir)
 {
-    SettingsRecord record = {};
-    std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + "zq_mesh.dat");
-    EXPECT_EQ(sizeof record, bytes.size());
-    if (bytes.size() == sizeof record) memcpy(&record, bytes.data(), sizeof record);
-    return record;
+    const std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + kSettingsFileName);
+    EXPECT_EQ(sizeof(MeshSettings), bytes.size());
+    return bytes.size() == sizeof(MeshSettings) ? kit::RecordOf(bytes) : MeshSettings{};
 }
 
 HWND Control(HWND dialog, int id) { return GetDlgItem(dialog, id); }
@@ -346,10 +340,10 @@ TEST_F(OptionsDialog, OnlyOkSavesCancelAndTheCloseBoxLeaveTheFileAlone)
     const int other = order[0] == "other.bmp" ? 0 : 1;
     WriteSettings(settings_dir, 10, 20, 30, "mesh1.bmp");
     {  // A reserved word and bytes after the name's NUL are carried along by a save.
-        std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + "zq_mesh.dat");
-        bytes[12] = 0x5A;
-        bytes[271] = 0x77;
-        WriteFileBytes(settings_dir + "zq_mesh.dat", bytes);
+        MeshSettings record = ReadSettings(settings_dir);
+        record.reserved = 0x5A;
+        record.pattern_name[255] = 0x77;
+        WriteFileBytes(settings_dir + kSettingsFileName, kit::BytesOf(record));
     }
     const FileState before = StateOf(settings_dir + "zq_mesh.dat");
     struct Case {
@@ -371,7 +365,7 @@ TEST_F(OptionsDialog, OnlyOkSavesCancelAndTheCloseBoxLeaveTheFileAlone)
         ChooseEntry(dialog, other);
         SendCommand(dialog, IDOK);
     }));
-    const SettingsRecord saved = ReadSettings(settings_dir);
+    const MeshSettings saved = ReadSettings(settings_dir);
     EXPECT_STREQ("other.bmp", saved.pattern_name);
     EXPECT_EQ(10, saved.red);
     EXPECT_EQ(20, saved.green);
@@ -441,7 +435,9 @@ TEST_F(OptionsDialog, PreviewTilesThePatternInTheFillColour)
         {"p1.bmp", 5, 3, 1, {two_colours[0], two_colours[1]},
          [](int32_t x, int32_t y) { return static_cast<uint32_t>(x == y || x == 4); }},
         {"p4.bmp", 4, 4, 4, palette16, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 4 + y); }},
-        {"p8.bmp", 7, 5, 8, palette256, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 37 + y * 11); }},
+        // Indexes wrap at 256, as the stored byte does.
+        {"p8.bmp", 7, 5, 8, palette256,
+         [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 37 + y * 11) % 256; }},
     };
     // What a pattern pixel is: the palette entry or the 24-bit colour.
     auto is_ink = [](const Case& p, int32_t x, int32_t y) {
@@ -449,7 +445,11 @@ TEST_F(OptionsDialog, PreviewTilesThePatternInTheFillColour)
         const uint32_t colour = p.bits == 24 ? value : p.palette[value];
         return (colour & 0xFF) == 0;
     };
-    for (const Case& p : patterns) AddPattern(p.name, MakePatternBmp(p.w, p.h, p.bits, p.palette, p.pixel));
+    std::vector<kit::InkMap> inks;
+    for (const Case& p : patterns) {
+        AddPattern(p.name, MakePatternBmp(p.w, p.h, p.bits, p.palette, p.pixel));
+        inks.push_back(kit::InkMapOf(p.w, p.h, [&](int32_t x, int32_t y) { return is_ink(p, x, y); }));
+    }
 
     const std::vector<std::string> order = SearchOrder(copy.pattern_dir);
     struct Fill {
@@ -462,12 +462,13 @@ TEST_F(OptionsDialog, PreviewTilesThePatternInTheFillColour)
             HWND preview = Control(dialog, IDC_OPTIONS_PREVIEW);
             PaintNow(dialog);
             const COLORREF ink = RGB(f.red, f.green, f.blue);
-            for (const Case& p : patterns) {
+            for (size_t k = 0; k < std::size(patterns); ++k) {
+                const Case& p = patterns[k];
                 const int index =
                     static_cast<int>(std::find(order.begin(), order.end(), p.name) - order.begin());
                 ChooseEntry(dialog, index);
                 ExpectControlShows(preview, [&](int32_t x, int32_t y) {
-                    return is_ink(p, x % p.w, y % p.h) ? ink : f.background;
+                    return kit::TiledInk(inks[k], x, y) ? ink : f.background;
                 }, std::string(p.name) + " in " + std::to_string(f.red) + "," + std::to_string(f.green));
             }
             SendCommand(dialog, IDCANCEL);
@@ -566,7 +567,7 @@ TEST_F(OptionsDialog, SwatchIsRaisedAndShiftsTwoPixelsWhilePressed)
         }, "swatch after a cancelled picker");
         SendCommand(dialog, IDOK);
     });
-    const SettingsRecord saved = ReadSettings(settings_dir);
+    const MeshSettings saved = ReadSettings(settings_dir);
     EXPECT_EQ(0x1C8, saved.red);
     EXPECT_EQ(64, saved.green);
     EXPECT_EQ(24, saved.blue);

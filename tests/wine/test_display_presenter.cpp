@@ -1,5 +1,6 @@
 // The row presenter on real DIB sections at the screen's depth: what the
-// probes find, and that presented rows arrive as the converter packed them.
+// probes find, that presented rows arrive as the converter packed them, and
+// the dither cells as the screen shows them.
 #include "screen/pixel_format.h"
 #include "screen/presenter.h"
 #include "support/dialog_driver.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +78,22 @@ struct RawTarget {
             if (Pixel(x, y)[b] != 0xA5) return false;
         return true;
     }
+};
+
+// The ordered-dither cells of a channel kept in 5 bits, by its 3 dropped bits
+// (value AND 7): byte y AND 7 of a cell has bit x AND 7 set where the pixel
+// at target (x, y) is raised by 8. They are levels 0, 2, 4, 6, 8, 10, 12 and
+// 15 of the presenter's 16-level 8 x 8 pattern, written out here so that a
+// wrong table in the presenter shows on the screen.
+constexpr uint8_t kRaisedCells[8][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // 0 of 64 cells raised
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 8
+    {0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00},  // 16
+    {0xAA, 0x44, 0xAA, 0x11, 0xAA, 0x44, 0xAA, 0x11},  // 24
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // 32
+    {0xAA, 0x77, 0xAA, 0xDD, 0xAA, 0x77, 0xAA, 0xDD},  // 40
+    {0xAA, 0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA, 0xFF},  // 48
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 64
 };
 
 // A row that exercises every dither level and both ends of each channel.
@@ -263,33 +281,43 @@ TEST_F(Presenter, FourthByteOfThirtyTwoBitPixelsIsNeverWritten)
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(0x40 + i, presenter.bits[4 * i + 3]) << i;
 }
 
-TEST_F(Presenter, RowsOnTheScreenReadBackAsPacked)
+TEST_F(Presenter, RowsOnTheScreenShowTheDitherCells)
 {
-    // Blue 4 dithers to a checkerboard of 0 and 1 at 15 and 16 bits; red 200
-    // and green 96 drop no bits.
-    const std::vector<uint8_t> row = [] {
-        std::vector<uint8_t> r;
-        for (int i = 0; i < 16; ++i) r.insert(r.end(), {4, 96, 200});
-        return r;
-    }();
+    // Eight pixels of each blue value 0 ... 7, so every count of dropped bits
+    // spans the eight columns of a cell; red 200 and green 96 drop no bits.
+    // Rows 13 ... 20 from column 3: the cells are anchored to the target's
+    // coordinates, not to the row's first pixel.
+    std::vector<uint8_t> row;
+    for (int value = 0; value < 8; ++value)
+        for (int i = 0; i < 8; ++i) row.insert(row.end(), {static_cast<uint8_t>(value), 96, 200});
+    const int32_t x_first = 3, y_first = 13, count = 64;
     HDC dc = GetDC(window);
-    PresentRow(presenter, dc, 6, 3, 18, row.data());
-    PresentRow(presenter, dc, 7, 3, 18, row.data());
+    for (int32_t y = y_first; y < y_first + 8; ++y)
+        PresentRow(presenter, dc, y, x_first, x_first + count - 1, row.data());
     ReleaseDC(window, dc);
-    PixelCapture capture = CaptureClient(window);
-    ASSERT_GE(capture.width, 19);
-    for (int32_t y = 6; y <= 7; ++y)
-        for (int32_t x = 3; x <= 18; ++x) {
+    const PixelCapture capture = CaptureClient(window);
+    ASSERT_GE(capture.width, x_first + count + 1);
+
+    // Raised by 8, a value of 0 ... 7 keeps 1 in its top 5 bits, else 0; at 24
+    // and 32 bits the value itself arrives.
+    const bool dithered = presenter.depth == 15 || presenter.depth == 16;
+    for (int32_t y = y_first; y < y_first + 8; ++y) {
+        std::string expected, shown;
+        int others_wrong = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t x = x_first + i;
+            const int value = i / 8;
+            const int raised = (kRaisedCells[value][y & 7] >> (x & 7)) & 1;
+            expected += static_cast<char>('0' + (dithered ? raised : value));
             const COLORREF pixel = capture.At(x, y);
-            EXPECT_EQ(200 >> 3, GetRValue(pixel) >> 3) << x << "," << y;
-            EXPECT_EQ(96 >> 3, GetGValue(pixel) >> 3) << x << "," << y;
-            if (presenter.depth == 15 || presenter.depth == 16)
-                EXPECT_EQ(DitherRaise(DitherLevel8[4], x, y), GetBValue(pixel) >> 3) << x << "," << y;
-            else
-                EXPECT_EQ(4, GetBValue(pixel)) << x << "," << y;
+            shown += static_cast<char>('0' + (dithered ? GetBValue(pixel) >> 3 : GetBValue(pixel)));
+            if (GetRValue(pixel) >> 3 != 200 >> 3 || GetGValue(pixel) >> 3 != 96 >> 3) ++others_wrong;
         }
-    EXPECT_EQ(RGB(0, 0, 0), capture.At(2, 6));   // the window's own black
-    EXPECT_EQ(RGB(0, 0, 0), capture.At(19, 7));
+        EXPECT_EQ(expected, shown) << "blue of target row " << y << " from column " << x_first;
+        EXPECT_EQ(0, others_wrong) << "red and green of target row " << y;
+        EXPECT_EQ(RGB(0, 0, 0), capture.At(x_first - 1, y)) << "the window's own black";
+        EXPECT_EQ(RGB(0, 0, 0), capture.At(x_first + count, y));
+    }
 }
 
 TEST(PresenterWithoutSurface, DrawsNothing)

@@ -2,6 +2,7 @@
 // own, a real window for the progress messages, patterns ImageMagick wrote.
 #include "support/dialog_patterns.h"
 #include "support/plugin.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,12 @@ ImageMagickPattern LoadImageMagickPattern(const std::string& name)
 
 // The host image as it must come back: ink wherever ImageMagick decodes the
 // tiled pattern pixel with a blue of 0.
-std::vector<uint8_t> Expected(const HostImage& before, const ImageMagickPattern& pattern, const uint8_t fill[3])
+std::vector<uint8_t> Expected(const kit::MemoryImage& before, const ImageMagickPattern& pattern, const uint8_t fill[3])
 {
-    std::vector<uint8_t> out = before.pixels;
-    for (int32_t y = 0; y < before.height; ++y)
-        for (int32_t x = 0; x < before.width; ++x) {
-            size_t p = 3 * (static_cast<size_t>(y % pattern.height) * pattern.width + x % pattern.width);
-            if (pattern.rgb[p + 2] == 0) memcpy(&out[3 * (static_cast<size_t>(y) * before.width + x)], fill, 3);
-        }
-    return out;
+    const kit::InkMap ink = kit::InkMapOf(pattern.width, pattern.height, [&](int32_t x, int32_t y) {
+        return pattern.rgb[3 * (static_cast<size_t>(y) * pattern.width + x) + 2] == 0;
+    });
+    return kit::InkRuleResult(before.pixels, before.width, before.height, ink, fill);
 }
 
 int CursorDisplayCount()
@@ -71,7 +69,7 @@ struct FilterRun : ::testing::Test {
         if (plugin.module) FreeLibrary(plugin.module);
     }
 
-    int Run(HostImage& host) { return RunFilterOn(plugin, window, host, settings); }
+    int Run(kit::MemoryImage& host) { return RunFilterOn(plugin, window, host, settings); }
 };
 
 }  // namespace
@@ -86,9 +84,9 @@ TEST_F(FilterRun, ImageMagickBitmapsAtEveryDepth)
         ASSERT_FALSE(pattern.rgb.empty());
         WriteFileBytes(module_folder + "zq_mesh\\" + name + ".bmp", pattern.bmp);
         WriteSettings(settings, 200, 100, 50, std::string(name) + ".bmp");
-        HostImage host;
-        FillImage(host, 2 * pattern.width + 3, 2 * pattern.height + 1);
-        HostImage before = host;
+        kit::MemoryImage host;
+        kit::FillImage(host, 2 * pattern.width + 3, 2 * pattern.height + 1);
+        kit::MemoryImage before = host;
         int cursor_count = CursorDisplayCount();
         HCURSOR cursor = GetCursor();
 
@@ -107,8 +105,8 @@ TEST_F(FilterRun, ProgressReachesTheHostWindowBeforeTheRows)
     ImageMagickPattern pattern = LoadImageMagickPattern("im24");
     WriteFileBytes(module_folder + "zq_mesh\\p.bmp", pattern.bmp);
     WriteSettings(settings, 0, 0, 0, "p.bmp");
-    HostImage host;
-    FillImage(host, 9, 12);
+    kit::MemoryImage host;
+    kit::FillImage(host, 9, 12);
     EXPECT_EQ(1, Run(host));
     EXPECT_EQ(12, host.reads);
     EXPECT_EQ(12, host.writes);
@@ -125,9 +123,9 @@ TEST_F(FilterRun, MissingPatternSendsNothing)
 {
     ASSERT_NE(nullptr, plugin.run);
     WriteSettings(settings, 0, 0, 0, "absent.bmp");
-    HostImage host;
-    FillImage(host, 4, 4);
-    HostImage before = host;
+    kit::MemoryImage host;
+    kit::FillImage(host, 4, 4);
+    kit::MemoryImage before = host;
     EXPECT_EQ(0, Run(host));
     EXPECT_EQ(0, host.reads + host.writes);
     EXPECT_TRUE(RecordedMessages().empty());
@@ -146,23 +144,17 @@ TEST_F(FilterRun, EveryPatternWidthGivesThePlainRule)
     } patterns[] = {{1, 3}, {5, 3}, {8, 3}, {16, 3}, {32, 3}, {64, 3}, {100, 3}, {1000, 3}, {100, 1000}};
     const int32_t image_widths[] = {7, 96, 97, 257, 1030};
     for (auto [pattern_width, pattern_height] : patterns) {
-        auto ink = [pattern_width](int32_t x, int32_t y) { return (x * 7 + y * 3 + x / 5) % 3 == 0; };
+        auto is_ink = [](int32_t x, int32_t y) { return (x * 7 + y * 3 + x / 5) % 3 == 0; };
         WriteFileBytes(module_folder + "zq_mesh\\p.bmp",
                        MakePatternBmp(pattern_width, pattern_height, 24, {},
-                                      [&](int32_t x, int32_t y) { return ink(x, y) ? 0x40C000u : 0x40C001u; }));
+                                      [&](int32_t x, int32_t y) { return is_ink(x, y) ? 0x40C000u : 0x40C001u; }));
+        const kit::InkMap ink = kit::InkMapOf(pattern_width, pattern_height, is_ink);
         WriteSettings(settings, 33, 22, 11, "p.bmp");
+        const uint8_t fill[3] = {11, 22, 33};
         for (int32_t width : image_widths) {
-            HostImage host;
-            FillImage(host, width, 5);
-            std::vector<uint8_t> expected = host.pixels;
-            for (int32_t y = 0; y < 5; ++y)
-                for (int32_t x = 0; x < width; ++x)
-                    if (ink(x % pattern_width, y % pattern_height)) {
-                        uint8_t* pixel = &expected[3 * (static_cast<size_t>(y) * width + x)];
-                        pixel[0] = 11;
-                        pixel[1] = 22;
-                        pixel[2] = 33;
-                    }
+            kit::MemoryImage host;
+            kit::FillImage(host, width, 5);
+            const std::vector<uint8_t> expected = kit::InkRuleResult(host.pixels, width, 5, ink, fill);
             ASSERT_EQ(1, Run(host));
             EXPECT_TRUE(expected == host.pixels)
                 << "pattern " << pattern_width << "x" << pattern_height << " over " << width;

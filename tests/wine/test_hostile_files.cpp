@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "plugin/module.h"
 #include "plugin/settings.h"
+#include "tests/kit/bmp_builder.h"
+#include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +51,12 @@ struct HostileRun : ::testing::Test {
     {
         const std::string& settings_dir = dir.empty() ? settings : dir;
         WriteSettings(settings_dir, kFill[2], kFill[1], kFill[0], name);
-        HostImage host;
-        FillImage(host, ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2,
-                  ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2);
+        kit::MemoryImage host;
+        kit::FillImage(host, ink.empty() ? 4 : static_cast<int32_t>(ink[0].size()) + 2,
+                       ink.empty() ? 3 : static_cast<int32_t>(ink.size()) + 2);
         std::vector<uint8_t> expected = host.pixels;
         if (!ink.empty())
-            for (int32_t y = 0; y < host.height; ++y)
-                for (int32_t x = 0; x < host.width; ++x)
-                    if (ink[y % ink.size()][x % ink[0].size()] == '#')
-                        memcpy(&expected[3 * (static_cast<size_t>(y) * host.width + x)], kFill, 3);
+            expected = kit::InkRuleResult(host.pixels, host.width, host.height, kit::InkMapOfText(ink), kFill);
 
         RecordedMessages().clear();
         int result = RunFilterOn(plugin, window, host, settings_dir);
@@ -88,7 +87,7 @@ TEST_F(HostileRun, EachPatternFileIsRefusedCleanlyOrReadCorrectly)
 TEST_F(HostileRun, PatternPathsOf254And255WorkAnd256IsRefused)
 {
     Install("module");
-    std::vector<uint8_t> ink_file = hostile::BitmapFile(1, 1, 24, 0, 0, [](int32_t, int32_t) { return 0u; });
+    const std::vector<uint8_t> ink_file = kit::BmpBytes(kit::BmpPicture());  // one black pixel: ink
     for (size_t length : {254u, 255u, 256u}) {
         ASSERT_LT(module.size() + 8 + 5, length);
         std::string name = std::string(length - module.size() - 8 - 4, 'n') + ".bmp";
@@ -104,7 +103,10 @@ TEST_F(HostileRun, SpacesAndAnsiBytesInModuleFolderPatternAndSettings)
 {
     Install("Module \xC4rger \xDF");
     std::string settings_dir = MakeScratchDir("Einstellungen \xE9t\xE9");
-    std::vector<uint8_t> ink_file = hostile::BitmapFile(2, 1, 24, 0, 0, [](int32_t x, int32_t) { return x ? 0x0000FFu : 0u; });
+    kit::BmpPicture picture;
+    picture.width = 2;
+    picture.pixels = {0x000000, 0x0000FF};
+    const std::vector<uint8_t> ink_file = kit::BmpBytes(picture);
     for (const char* name : {"Gitter \xE4\xF6\xFC.bmp", " zwei  Leerzeichen .bmp"}) {
         WriteFileBytes(module + "zq_mesh\\" + name, ink_file);
         ExpectRun(name, {"#."}, settings_dir);

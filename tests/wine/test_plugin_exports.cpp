@@ -136,6 +136,74 @@ TEST(ModuleDir, IsTheFolderTheModuleWasLoadedFrom)
     FreeLibrary(plugin.module);
 }
 
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    wchar_t wide[1024] = {};
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, 1024);
+    return wide;
+}
+
+int row_calls = 0;
+int __cdecl CountRow(int32_t, int32_t, int32_t, uint8_t*, int32_t) { return ++row_calls; }
+
+}  // namespace
+
+// A copy loaded from a path longer than MAX_PATH (the \\?\ form) cannot know
+// its folder. It then finds no pattern at all, not even the one in the
+// current folder's zq_mesh folder: the run does not start, FilterOption lists
+// nothing and shows no dialog.
+TEST(ModuleDir, UnknownFolderIsNotTheCurrentFolder)
+{
+    std::string here = MakeScratchDir("current");
+    ASSERT_TRUE(CreateDirectoryA((here + "zq_mesh").c_str(), nullptr));
+    std::vector<uint8_t> bmp = ReadFileBytes(ProgramDir() + "testdata\\im24.bmp");
+    ASSERT_FALSE(bmp.empty());
+    WriteFileBytes(here + "zq_mesh\\mesh1.bmp", bmp);
+    std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
+
+    std::string base = MakeScratchDir("long");
+    std::wstring outer = L"\\\\?\\" + Wide(base) + std::wstring(150, L'a');
+    std::wstring inner = outer + L"\\" + std::wstring(150, L'b');
+    std::wstring dll = inner + L"\\ZQ_MESH.dll";
+    ASSERT_TRUE(CreateDirectoryW(outer.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(inner.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Wide(ProgramDir() + "ZQ_MESH.dll").c_str(), dll.c_str(), FALSE));
+    HMODULE module = LoadLibraryW(dll.c_str());
+    ASSERT_NE(nullptr, module);
+    wchar_t loaded_from[1024];
+    ASSERT_GT(GetModuleFileNameW(module, loaded_from, 1024), static_cast<DWORD>(MAX_PATH));
+    auto run = reinterpret_cast<FilterProcProc>(reinterpret_cast<void*>(GetProcAddress(module, "FilterProc")));
+    auto options = reinterpret_cast<FilterOptionProc>(reinterpret_cast<void*>(GetProcAddress(module, "FilterOption")));
+    ASSERT_NE(nullptr, run);
+    ASSERT_NE(nullptr, options);
+
+    char previous[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryA(here.c_str()));
+    HWND window = CreateRecordingWindow();
+    FilterImageInfo image = {1, 1};
+    RowProc cell = CountRow;
+    row_calls = 0;
+    EXPECT_EQ(0, run(window, &image, &cell, &cell, settings.c_str()));
+    EXPECT_EQ(0, row_calls);
+    EXPECT_TRUE(RecordedMessages().empty());
+    // Should a dialog come up after all, the quit message ends its loop at
+    // once rather than leaving the test waiting.
+    PostQuitMessage(0);
+    EXPECT_EQ(0, options(window, settings.c_str()));
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_TRUE(SetCurrentDirectoryA(previous));
+
+    DestroyWindow(window);
+    FreeLibrary(module);
+    DeleteFileW(dll.c_str());
+    RemoveDirectoryW(inner.c_str());
+    RemoveDirectoryW(outer.c_str());
+}
+
 // Without its string the title comes back empty after one message box.
 TEST(Title, MissingStringShowsOneBoxThenGivesAnEmptyTitle)
 {

@@ -1,53 +1,25 @@
 #include "support/dialog_patterns.h"
 
+#include "tests/kit/bmp_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-static void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 std::vector<uint8_t> MakePatternBmp(int32_t width, int32_t height, uint16_t bits,
                                     const std::vector<uint32_t>& palette,
                                     const std::function<uint32_t(int32_t x, int32_t y)>& pixel)
 {
-    const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
-    const uint32_t table = bits <= 8 ? 4 * static_cast<uint32_t>(palette.size()) : 0;
-    const uint32_t offset = 14 + 40 + table;
-    std::vector<uint8_t> out(offset + stride * static_cast<uint32_t>(height), 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    PutLe(out, 2, static_cast<uint32_t>(out.size()), 4);
-    PutLe(out, 10, offset, 4);
-    PutLe(out, 14, 40, 4);                                  // header size
-    PutLe(out, 18, static_cast<uint32_t>(width), 4);
-    PutLe(out, 22, static_cast<uint32_t>(height), 4);       // bottom-up
-    PutLe(out, 26, 1, 2);                                   // planes
-    PutLe(out, 28, bits, 2);
-    PutLe(out, 46, bits <= 8 ? static_cast<uint32_t>(palette.size()) : 0, 4);  // colours used
-    for (size_t i = 0; bits <= 8 && i < palette.size(); ++i) {
-        out[54 + 4 * i] = static_cast<uint8_t>(palette[i]);            // blue
-        out[54 + 4 * i + 1] = static_cast<uint8_t>(palette[i] >> 8);   // green
-        out[54 + 4 * i + 2] = static_cast<uint8_t>(palette[i] >> 16);  // red
+    kit::BmpPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bits = bits;
+    if (bits <= 8) {
+        picture.palette = palette;
+        picture.colors_used = static_cast<uint32_t>(palette.size());
     }
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = out.data() + offset + stride * static_cast<uint32_t>(height - 1 - y);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t value = pixel(x, y);
-            if (bits == 24) {
-                row[3 * x] = static_cast<uint8_t>(value);
-                row[3 * x + 1] = static_cast<uint8_t>(value >> 8);
-                row[3 * x + 2] = static_cast<uint8_t>(value >> 16);
-            } else {
-                const int per_byte = 8 / bits;
-                const int shift = 8 - bits * (x % per_byte + 1);
-                row[x / per_byte] |= static_cast<uint8_t>(value << shift);
-            }
-        }
-    }
-    return out;
+    picture.pixels = kit::PixelsOf(width, height, pixel);
+    return kit::BmpBytes(picture);
 }
 
 PluginCopy CopyPlugin(const std::string& name, int patterns)

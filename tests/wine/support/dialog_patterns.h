@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-// A bitmap file at 1, 4, 8 or 24 bits. pixel(x, y) gives the palette index, or
-// 0xRRGGBB at 24 bits, of picture pixel (x, y), y = 0 the top row.
+// A bitmap file at 1, 4, 8 or 24 bits (the kit's plain form, with colours used
+// set to the palette's size). pixel(x, y) gives the palette index, or 0xRRGGBB
+// at 24 bits, of picture pixel (x, y), y = 0 the top row.
 std::vector<uint8_t> MakePatternBmp(int32_t width, int32_t height, uint16_t bits,
                                     const std::vector<uint32_t>& palette,
                                     const std::function<uint32_t(int32_t x, int32_t y)>& pixel);

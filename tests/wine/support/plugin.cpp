@@ -1,5 +1,8 @@
 #include "support/plugin.h"
 
+#include "plugin/settings.h"
+#include "tests/kit/settings_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -106,46 +109,30 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
 void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
                    const std::string& pattern_name)
 {
-    std::vector<uint8_t> record(272, 0);
-    memcpy(&record[0], &red, 4);
-    memcpy(&record[4], &green, 4);
-    memcpy(&record[8], &blue, 4);
-    memcpy(&record[16], pattern_name.c_str(), pattern_name.size() < 255 ? pattern_name.size() : 255);
-    WriteFileBytes(settings_dir + "zq_mesh.dat", record);
+    WriteFileBytes(settings_dir + kSettingsFileName,
+                   kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
 }
 
-void FillImage(HostImage& image, int32_t width, int32_t height)
-{
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(3 * static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>(7 + i % 241);
-}
+static kit::MemoryImage* filtered_image = nullptr;
 
-static HostImage* filtered_image = nullptr;
-
-static int ReadImageRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+static int ReadRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
-    HostImage& image = *filtered_image;
-    ++image.reads;
-    memcpy(buffer, &image.pixels[3 * static_cast<size_t>(image.width) * row], 3 * static_cast<size_t>(image.width));
+    kit::CopyRowToBuffer(*filtered_image, row, buffer);
     return 0;
 }
 
-static int WriteImageRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
+static int WriteRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)
 {
-    HostImage& image = *filtered_image;
-    ++image.writes;
-    memcpy(&image.pixels[3 * static_cast<size_t>(image.width) * row], buffer, 3 * static_cast<size_t>(image.width));
+    kit::CopyBufferToRow(*filtered_image, row, buffer);
     return 0;
 }
 
-int RunFilterOn(const LoadedPlugin& plugin, HWND window, HostImage& image, const std::string& settings_dir)
+int RunFilterOn(const LoadedPlugin& plugin, HWND window, kit::MemoryImage& image, const std::string& settings_dir)
 {
     filtered_image = &image;
     FilterImageInfo info = {image.width, image.height};
-    RowProc read_cell = ReadImageRow;
-    RowProc write_cell = WriteImageRow;
+    RowProc read_cell = ReadRow;
+    RowProc write_cell = WriteRow;
     int result = plugin.run(window, &info, &write_cell, &read_cell, settings_dir.c_str());
     filtered_image = nullptr;
     return result;

@@ -2,22 +2,14 @@
 // window that records what the plug-in sends it, scratch folders.
 #pragma once
 
+#include "include/zq_mesh.h"
+#include "tests/kit/memory_image.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct FilterImageInfo {
-    int32_t width;
-    int32_t height;
-};
-typedef int(__cdecl* RowProc)(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
-                              int32_t extra);
-typedef int(__cdecl* FilterGetTitleProc)(void* first, char* title, int32_t* third, int32_t* fourth);
-typedef int(__cdecl* FilterProcProc)(HWND window, const FilterImageInfo* image, RowProc* write_cell,
-                                     RowProc* read_cell, const char* settings_dir);
-typedef int(__cdecl* FilterOptionProc)(HWND parent, const char* settings_dir);
 
 // ZQ_MESH.dll from the folder of the test program.
 struct LoadedPlugin {
@@ -46,20 +38,9 @@ void RemoveTree(const std::string& dir);
 void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
                    const std::string& pattern_name);
 
-// A host image held in memory, rows top to bottom, 3 bytes a pixel blue first,
-// with the number of row callbacks the plug-in made on it.
-struct HostImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;
-    int reads = 0;
-    int writes = 0;
-};
-// An image of that size whose pixels all differ from their neighbours.
-void FillImage(HostImage& image, int32_t width, int32_t height);
-// Runs the plug-in's FilterProc over image through callbacks that copy rows
-// in and out; gives FilterProc's result.
-int RunFilterOn(const LoadedPlugin& plugin, HWND window, HostImage& image, const std::string& settings_dir);
+// Runs the plug-in's FilterProc over image (made by kit::FillImage) through
+// callbacks that copy rows in and out and count them; gives FilterProc's result.
+int RunFilterOn(const LoadedPlugin& plugin, HWND window, kit::MemoryImage& image, const std::string& settings_dir);
 
 // A top-level window of our own that records the WM_USER messages it gets.
 struct RecordedMessage {

@@ -1,0 +1,75 @@
+// Reading an image file through the native host's readers, row by row into
+// one row buffer, as the host does: the median wall time of several runs
+// (the least and the most in brackets) and the pixels a second.
+//
+//   codec_read_bench FILE [RUNS]
+#include "host/posix/image_codecs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int ReadNative(const char* path, int32_t* width, int32_t* height)
+{
+    NativeInput input;
+    NativeReason reason = {};
+    if (!OpenNativeInput(path, &input, &reason)) {
+        fprintf(stderr, "codec_read_bench: %s: %s\n", path, reason.text);
+        return 0;
+    }
+    std::vector<uint8_t> row(size_t{3} * static_cast<size_t>(input.width));
+    int ok = 1;
+    for (int32_t y = 0; ok && y < input.height; ++y) ok = ReadNativeRow(&input, row.data(), &reason);
+    if (!ok) fprintf(stderr, "codec_read_bench: %s: %s\n", path, reason.text);
+    *width = input.width;
+    *height = input.height;
+    CloseNativeInput(&input);
+    return ok;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: codec_read_bench FILE [RUNS]\n");
+        return 2;
+    }
+    const char* path = argv[1];
+    int runs = argc > 2 ? atoi(argv[2]) : 5;
+    if (runs < 1) runs = 1;
+    NativeFormat format = kNativeFormatUnknown;
+    NativeReason reason = {};
+    if (!DetectNativeFormat(path, &format, &reason)) {
+        fprintf(stderr, "codec_read_bench: %s: %s\n", path, reason.text);
+        return 1;
+    }
+    std::vector<double> times;
+    int32_t width = 0, height = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        if (!ReadNative(path, &width, &height)) return 1;
+        times.push_back(Seconds(start));
+    }
+    double median = Median(times);
+    printf("%s %d x %d, %d runs: %.3f s (%.3f .. %.3f), %.0f M pixels a second\n", NativeFormatName(format), width,
+           height, runs, median, *std::min_element(times.begin(), times.end()),
+           *std::max_element(times.begin(), times.end()), static_cast<double>(width) * height / median / 1e6);
+    return 0;
+}

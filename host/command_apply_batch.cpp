@@ -1,0 +1,145 @@
+// zqhost apply: image files through the filter, all in one process with one
+// load of the plug-in, each file's failure its own.
+#include "host/apply.h"
+#include "host/batch_files.h"
+#include "host/batch_plan.h"
+#include "host/commands.h"
+#include "host/exit_codes.h"
+#include "host/folders.h"
+#include "host/interrupts.h"
+#include "host/pattern_files.h"
+#include "host/report.h"
+#include "host/run_settings.h"
+#include "host/settings_options.h"
+#include "plugin/settings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Everything a run of apply holds, released in EndApplyBatch.
+struct ApplyBatch {
+    std::vector<BatchJob> jobs;
+    int numbered;                  // --out-dir: each file gets a line, the run a summary
+    char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
+    int run_settings;              // that folder is the run's own
+    ApplySession session;
+    int session_begun;
+};
+
+static int StatusOfPlan(PlanResult result)
+{
+    switch (result) {
+    case kPlanOk: return kExitOk;
+    case kPlanBadWildcard: return kExitUsage;
+    case kPlanNoInput: return kExitInputImage;
+    case kPlanRefused: return kExitOutputImage;
+    }
+    return kExitFailure;
+}
+
+static int PlanJobs(const HostCommandLine& line, ApplyBatch* batch)
+{
+    std::vector<std::string> inputs;
+    PlanResult result = ExpandInputs(line.files, line.file_count, ListFolderFiles, &inputs);
+    if (result != kPlanOk) return StatusOfPlan(result);
+    if (line.out_dir) {
+        batch->numbered = 1;
+        return StatusOfPlan(PlanOutputs(inputs, line.out_dir, line.format, AbsolutePathOf, &batch->jobs));
+    }
+    if (inputs.size() > 1) {
+        ReportError("'%s' matches %lu files; several inputs need --out-dir DIR for their outputs.", line.files[0],
+                    static_cast<unsigned long>(inputs.size()));
+        return kExitUsage;
+    }
+    // One input and its output: the output may be the input itself, which
+    // it replaces only once complete.
+    batch->jobs.push_back({inputs[0], line.output});
+    return kExitOk;
+}
+
+// The user's settings folder, or with --pattern or --color one of the run's
+// own holding the user's settings with those set.
+static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
+{
+    if (!ResolveSettingsDir(line.settings, 0, batch->settings_dir)) return kExitSettings;
+    if (!ChangesSettings(line)) return kExitOk;
+    if (line.pattern) {
+        char plugin_path[kPathSize];
+        if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
+        UsePluginFolder(plugin_path);
+        if (!CheckPatternInFolder(line.pattern, ".")) return kExitUsage;
+    }
+    LoadSettings(batch->settings_dir);
+    SetSettingsFromLine(line);
+    if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
+    batch->run_settings = 1;
+    return kExitOk;
+}
+
+static void PrintSummary(size_t written, size_t failed, size_t not_started)
+{
+    fprintf(stderr, "%lu written, %lu failed", static_cast<unsigned long>(written), static_cast<unsigned long>(failed));
+    if (not_started > 0) fprintf(stderr, ", %lu not started", static_cast<unsigned long>(not_started));
+    fputc('\n', stderr);
+}
+
+// Gives the status of the first file that failed, or kExitOk.
+static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
+{
+    size_t total = batch->jobs.size();
+    size_t written = 0;
+    size_t failed = 0;
+    int first_failure = kExitOk;
+    for (size_t i = 0; i < total; ++i) {
+        const BatchJob& job = batch->jobs[i];
+        if (batch->numbered) {
+            fprintf(stderr, "[%lu/%lu] %s -> %s\n", static_cast<unsigned long>(i + 1),
+                    static_cast<unsigned long>(total), job.input.c_str(), job.output.c_str());
+            fflush(stderr);
+        }
+        int status = ApplyImageFile(&batch->session, job.input.c_str(), job.output.c_str());
+        if (status == kExitOk) {
+            ++written;
+            continue;
+        }
+        ++failed;
+        if (first_failure == kExitOk) first_failure = status;
+        // The filter refuses to start for want of its pattern, which every
+        // file after this one would meet alike.
+        if (status == kExitFilterFailed && i + 1 < total) {
+            ReportError("the batch stops here: the filter cannot start with these settings.");
+            break;
+        }
+        if (line.stop_on_error) break;
+    }
+    if (batch->numbered) PrintSummary(written, failed, total - written - failed);
+    return first_failure;
+}
+
+static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
+{
+    int status = PlanJobs(line, batch);
+    if (status == kExitOk) status = PrepareSettings(line, batch);
+    if (status == kExitOk && line.out_dir && !EnsureOutputFolder(line.out_dir)) status = kExitOutputImage;
+    if (status != kExitOk) return status;
+    batch->session_begun = 1;
+    status = BeginApplySession(line.plugin, batch->settings_dir, line.threads, &batch->session);
+    if (status != kExitOk) return status;
+    return RunJobs(line, batch);
+}
+
+static void EndApplyBatch(ApplyBatch* batch)
+{
+    if (batch->session_begun) EndApplySession(&batch->session);
+    if (batch->run_settings) EndRunSettings();
+}
+
+int RunApply(const HostCommandLine& line)
+{
+    WatchInterrupts(nullptr);
+    ApplyBatch batch{};
+    int status = ApplyBatchSteps(line, &batch);
+    EndApplyBatch(&batch);
+    return status;
+}

@@ -1,0 +1,35 @@
+// The plug-in's pattern folder as zqhost sees it: module_dir (set to the
+// plug-in's folder) and kPatternFolder, and what the plug-in makes of each file.
+#pragma once
+
+#include "plugin/module.h"
+
+#include <cstdint>
+
+// The folder, ending in a backslash; 0 (and an empty path) when module_dir is
+// empty or the path does not fit.
+int PatternFolderPath(char (&path)[kPathSize]);
+// The file of that name in it; 0 (and an empty path) as above.
+int PatternFilePath(const char* name, char (&path)[kPathSize]);
+
+// 1 when a file of that name lies in the pattern folder (one the plug-in can
+// open; its content is not looked at).
+int IsFileInPatternFolder(const char* name);
+
+// Refuses a pattern name that is not a file in the pattern folder: one line
+// naming the folder and the nearest pattern names, ended by `ending` (".", or
+// a hint and its full stop). 1 when the file is there.
+int CheckPatternInFolder(const char* name, const char* ending);
+
+// What the plug-in's loader makes of a pattern file.
+struct PatternFacts {
+    int readable;         // the filter and the preview can use it
+    int32_t width;        // of a readable pattern
+    int32_t height;
+    uint32_t bits;        // bits per pixel of the file
+    int64_t ink_pixels;   // pixels whose blue byte is 0 once read as 24 bits
+    const char* refusal;  // why it cannot be used, when not readable
+};
+
+// Loads the pattern file `name` as the filter does and fills facts.
+void DescribePatternFile(const char* name, PatternFacts* facts);

@@ -1,0 +1,433 @@
+#include "imageio/bmp_read.h"
+
+#include "imageio/memory.h"
+#include "imageio/resolution.h"
+#include "pattern/convert.h"
+#include "pattern/dib.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
+constexpr uint32_t kCompressionJpeg = 4;
+constexpr uint32_t kCompressionPng = 5;
+constexpr uint32_t kCompressionAlphaBitFields = 6;
+constexpr uint32_t kMaskBytes = 12;  // red, green, blue after a 40-byte header
+
+int Refuse(char* why, size_t why_size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int Refuse(char* why, size_t why_size, const char* format, ...)
+{
+    if (why && why_size > 0) {
+        va_list arguments;
+        va_start(arguments, format);
+        vsnprintf(why, why_size, format, arguments);
+        va_end(arguments);
+    }
+    return 0;
+}
+
+uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+int IsKnownHeaderSize(uint32_t size)
+{
+    return size == kCoreHeaderSize || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+const char* CompressionName(uint32_t compression)
+{
+    switch (compression) {
+    case kCompressionRle8: return " (RLE8)";
+    case kCompressionRle4: return " (RLE4)";
+    case kCompressionBitFields: return " (bit fields)";
+    case kCompressionJpeg: return " (JPEG)";
+    case kCompressionPng: return " (PNG)";
+    case kCompressionAlphaBitFields: return " (bit fields with alpha)";
+    default: return "";
+    }
+}
+
+// The info header as the plug-in's loader sees it, so that the colour table
+// rule (PaletteSize) is the one both use. A core header has no colour count.
+BitmapInfoHeader InfoHeaderOf(const uint8_t* header, uint32_t header_size)
+{
+    BitmapInfoHeader info = {};
+    if (header_size == kCoreHeaderSize) {
+        info.size = kCoreHeaderSize;
+        info.width = static_cast<int32_t>(Le16(header + 4));
+        info.height = static_cast<int32_t>(Le16(header + 6));
+        info.planes = static_cast<uint16_t>(Le16(header + 8));
+        info.bit_count = static_cast<uint16_t>(Le16(header + 10));
+        return info;
+    }
+    memcpy(&info, header, sizeof info);
+    return info;
+}
+
+// A mask's channel: one run of set bits (or none). 0 when the bits are not
+// one run, since (pixel & mask) >> shift would then not be a channel value.
+int ChannelOfMask(uint32_t mask, BmpChannel* channel)
+{
+    channel->mask = mask;
+    channel->shift = mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0;
+    channel->bits = static_cast<uint32_t>(__builtin_popcount(mask));
+    uint32_t run = mask >> channel->shift;
+    return (run & (run + 1)) == 0;  // all ones from bit 0 up
+}
+
+// The masks the file gives (after a 40-byte header, or inside a longer one),
+// or the standard ones of BI_RGB: 5-5-5 at 16 bits, 8-8-8 at 32.
+int ReadChannels(const uint8_t* head, const BmpLayout& layout, BmpLayout* out, char* why, size_t why_size)
+{
+    uint32_t masks[3];  // red, green, blue as stored
+    if (layout.compression == kCompressionBitFields) {
+        const uint8_t* at = head + kFileHeaderSize + kInfoHeaderSize;
+        for (int i = 0; i < 3; ++i) masks[i] = Le32(at + 4 * i);
+    } else if (layout.bits_per_pixel == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    } else {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
+    const char* names[3] = {"red", "green", "blue"};
+    for (int i = 0; i < 3; ++i)
+        if (!ChannelOfMask(masks[i], &out->channels[2 - i]))
+            return Refuse(why, why_size, "its %s mask 0x%08X is not one run of bits", names[i], masks[i]);
+    return 1;
+}
+
+// Reads the colour table: `entries` of entry_size bytes at table_at.
+void ReadPalette(const uint8_t* head, uint64_t table_at, uint32_t entries, uint32_t entry_size, BmpLayout* layout)
+{
+    memset(layout->palette, 0, sizeof layout->palette);
+    layout->palette_entries = entries;
+    for (uint32_t i = 0; i < entries; ++i) memcpy(layout->palette[i], head + table_at + i * entry_size, 3);
+}
+
+// 8-bit value of an n-bit channel value: the top 8 bits, or for fewer bits
+// the value repeated down to bit 0, so that all ones gives 255.
+uint8_t ScaleChannel(uint32_t value, uint32_t bits)
+{
+    if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+    if (bits == 0) return 0;
+    uint32_t out = 0;
+    for (int at = 8 - static_cast<int>(bits); at > -static_cast<int>(bits); at -= static_cast<int>(bits))
+        out |= at >= 0 ? value << at : value >> -at;
+    return static_cast<uint8_t>(out);
+}
+
+void PutIndex(const BmpLayout& layout, uint32_t index, uint8_t* bgr) { memcpy(bgr, layout.palette[index], 3); }
+
+}  // namespace
+
+int ParseBmpHeaders(const uint8_t* head, size_t head_size, uint64_t file_size, BmpLayout* layout, char* why,
+                    size_t why_size)
+{
+    memset(layout, 0, sizeof *layout);
+    if (why && why_size > 0) why[0] = '\0';
+    uint64_t head_needed = file_size < kBmpHeadBytes ? file_size : kBmpHeadBytes;
+    if (head_size < head_needed) return Refuse(why, why_size, "too little of the file was read to check its headers");
+    if (file_size < kFileHeaderSize + 4) return Refuse(why, why_size, "the file is too short for a bitmap header");
+    if (head[0] != 'B' || head[1] != 'M') return Refuse(why, why_size, "it is not a BMP file (no \"BM\" signature)");
+
+    uint32_t header_size = Le32(head + kFileHeaderSize);
+    if (!IsKnownHeaderSize(header_size))
+        return Refuse(why, why_size, "its info header of %u bytes is not a known form", header_size);
+    uint64_t headers_end = kFileHeaderSize + header_size;
+    if (file_size < headers_end) return Refuse(why, why_size, "the file is cut short inside its info header");
+
+    const uint8_t* header = head + kFileHeaderSize;
+    BitmapInfoHeader info = InfoHeaderOf(header, header_size);
+    BmpLayout out = {};
+    out.header_size = header_size;
+    out.file_size = file_size;
+    out.pixel_offset = Le32(head + 10);
+    out.bits_per_pixel = info.bit_count;
+    out.compression = header_size == kCoreHeaderSize ? kCompressionNone : info.compression;
+    if (header_size != kCoreHeaderSize) {
+        out.x_pixels_per_metre = info.x_pels_per_meter;
+        out.y_pixels_per_metre = info.y_pels_per_meter;
+    }
+
+    if (info.width < 1) return Refuse(why, why_size, "its width %d is below 1", info.width);
+    if (info.height == 0) return Refuse(why, why_size, "its height is 0");
+    if (info.height == INT32_MIN) return Refuse(why, why_size, "its height %d is out of range", info.height);
+    out.width = info.width;
+    out.top_down = info.height < 0;
+    out.height = out.top_down ? -info.height : info.height;
+    if (info.planes != 1) return Refuse(why, why_size, "its plane count %u is not 1", info.planes);
+
+    uint32_t bits = out.bits_per_pixel;
+    int core = header_size == kCoreHeaderSize;
+    int known_depth = bits == 1 || bits == 4 || bits == 8 || bits == 24 || (!core && (bits == 16 || bits == 32));
+    if (!known_depth) return Refuse(why, why_size, "%u bits per pixel are not supported", bits);
+
+    switch (out.compression) {
+    case kCompressionNone: out.form = bits <= 8 ? kBmpIndexed : bits == 24 ? kBmpBgr : kBmpMasked; break;
+    case kCompressionRle8:
+    case kCompressionRle4: {
+        uint32_t rle_bits = out.compression == kCompressionRle8 ? 8 : 4;
+        if (bits != rle_bits)
+            return Refuse(why, why_size, "compression %u%s needs %u bits per pixel, not %u", out.compression,
+                          CompressionName(out.compression), rle_bits, bits);
+        if (out.top_down) return Refuse(why, why_size, "a compressed picture cannot be top-down");
+        out.form = rle_bits == 8 ? kBmpRle8 : kBmpRle4;
+        break;
+    }
+    case kCompressionBitFields:
+        if (bits != 16 && bits != 32)
+            return Refuse(why, why_size, "compression 3 (bit fields) needs 16 or 32 bits per pixel, not %u", bits);
+        out.form = kBmpMasked;
+        break;
+    default:
+        return Refuse(why, why_size, "compression %u%s is not supported", out.compression,
+                      CompressionName(out.compression));
+    }
+
+    // Masks after a 40-byte header belong to the headers.
+    if (out.form == kBmpMasked && out.compression == kCompressionBitFields && header_size == kInfoHeaderSize)
+        headers_end += kMaskBytes;
+    if (file_size < headers_end) return Refuse(why, why_size, "the file is cut short inside its colour masks");
+    if (out.pixel_offset < headers_end)
+        return Refuse(why, why_size, "its pixel data offset %llu lies inside the headers",
+                      static_cast<unsigned long long>(out.pixel_offset));
+    if (out.form == kBmpMasked && !ReadChannels(head, out, &out, why, why_size)) return 0;
+
+    if (out.form == kBmpIndexed || out.form == kBmpRle8 || out.form == kBmpRle4) {
+        // Declared entries as the plug-in counts them; a table longer than the
+        // depth can index contributes only its first 2^bits entries.
+        uint32_t entry_size = core ? 3 : 4;
+        uint64_t declared = static_cast<uint64_t>(PaletteSize(info)) / 4;
+        uint64_t entries = declared < (1u << bits) ? declared : (1u << bits);
+        // A core header has no count: its table is what lies before the rows.
+        if (core && entries > (out.pixel_offset - headers_end) / entry_size)
+            entries = (out.pixel_offset - headers_end) / entry_size;
+        if (headers_end + entries * entry_size > out.pixel_offset)
+            return Refuse(why, why_size, "its colour table of %llu entries runs into the pixel data",
+                          static_cast<unsigned long long>(entries));
+        if (headers_end + entries * entry_size > file_size)
+            return Refuse(why, why_size, "the file is cut short inside its colour table");
+        ReadPalette(head, headers_end, static_cast<uint32_t>(entries), entry_size, &out);
+    }
+
+    if (out.form == kBmpRle8 || out.form == kBmpRle4) {
+        if (out.pixel_offset >= file_size) return Refuse(why, why_size, "the file is cut short: it has no pixel data");
+        *layout = out;
+        return 1;
+    }
+
+    out.stride = static_cast<uint64_t>(StrideOf(bits, out.width));
+    uint64_t rows_end = 0;
+    if (!RowsSizeFits(static_cast<int64_t>(out.stride), out.height, out.pixel_offset, &rows_end))
+        return Refuse(why, why_size, "its rows are too large to address");
+    if (rows_end > file_size) {
+        uint64_t have = file_size > out.pixel_offset ? file_size - out.pixel_offset : 0;
+        return Refuse(why, why_size, "the file is cut short: %llu of %llu bytes of pixel rows",
+                      static_cast<unsigned long long>(have),
+                      static_cast<unsigned long long>(rows_end - out.pixel_offset));
+    }
+    *layout = out;
+    return 1;
+}
+
+int BmpRowsStream(const BmpLayout& layout) { return layout.form != kBmpRle8 && layout.form != kBmpRle4; }
+
+int BmpRowFileRange(const BmpLayout& layout, int32_t row, uint64_t* offset, uint64_t* bytes)
+{
+    if (!BmpRowsStream(layout) || row < 0 || row >= layout.height) return 0;
+    uint64_t stored = layout.top_down ? static_cast<uint64_t>(row) : static_cast<uint64_t>(layout.height - 1 - row);
+    // Within pixel_offset + stride × height, which ParseBmpHeaders found to fit.
+    *offset = layout.pixel_offset + stored * layout.stride;
+    *bytes = layout.stride;
+    return 1;
+}
+
+void ConvertBmpRow(const BmpLayout& layout, const uint8_t* stored_row, uint8_t* bgr)
+{
+    const size_t width = static_cast<size_t>(layout.width);
+    switch (layout.form) {
+    case kBmpIndexed:
+        for (size_t x = 0; x < width; ++x) {
+            uint32_t index = 0;
+            switch (layout.bits_per_pixel) {
+            case 1: index = (stored_row[x / 8] >> (7 - x % 8)) & 1u; break;
+            case 4: index = x % 2 ? stored_row[x / 2] & 15u : stored_row[x / 2] >> 4; break;
+            default: index = stored_row[x]; break;
+            }
+            PutIndex(layout, index, bgr + 3 * x);
+        }
+        break;
+    case kBmpBgr: memcpy(bgr, stored_row, 3 * width); break;
+    case kBmpMasked: {
+        const size_t pixel_bytes = layout.bits_per_pixel / 8;
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* p = stored_row + pixel_bytes * x;
+            uint32_t pixel = pixel_bytes == 2 ? Le16(p) : Le32(p);
+            for (int c = 0; c < 3; ++c) {
+                const BmpChannel& channel = layout.channels[c];
+                bgr[3 * x + c] = ScaleChannel((pixel & channel.mask) >> channel.shift, channel.bits);
+            }
+        }
+        break;
+    }
+    default: memset(bgr, 0, 3 * width); break;  // RLE rows come from ConvertBmpDecodedRow
+    }
+}
+
+int BmpRleDataRange(const BmpLayout& layout, uint64_t* offset, uint64_t* bytes)
+{
+    if (BmpRowsStream(layout) || layout.pixel_offset >= layout.file_size) return 0;
+    *offset = layout.pixel_offset;
+    *bytes = layout.file_size - layout.pixel_offset;
+    return 1;
+}
+
+int BmpDecodedSize(const BmpLayout& layout, size_t* bytes)
+{
+    uint64_t total = 0;
+    if (layout.width < 1 || layout.height < 1 ||
+        __builtin_mul_overflow(static_cast<uint64_t>(layout.width), static_cast<uint64_t>(layout.height), &total) ||
+        total > SIZE_MAX)
+        return 0;
+    *bytes = static_cast<size_t>(total);
+    return 1;
+}
+
+int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, uint8_t* indexes, char* why,
+                 size_t why_size)
+{
+    size_t decoded_size = 0;
+    if (BmpRowsStream(layout) || !BmpDecodedSize(layout, &decoded_size))
+        return Refuse(why, why_size, "the picture is not run-length encoded or too large");
+    memset(indexes, 0, decoded_size);
+    const uint64_t width = static_cast<uint64_t>(layout.width);
+    const uint64_t height = static_cast<uint64_t>(layout.height);
+    const int four_bits = layout.form == kBmpRle4;
+    uint64_t x = 0;
+    uint64_t line = 0;  // counted from the bottom, as the data comes
+    uint64_t at = 0;
+    // Row `line` of the file is picture row height - 1 - line.
+    auto row_of = [&](uint64_t file_line) { return indexes + (height - 1 - file_line) * width; };
+
+    for (;;) {
+        if (size - at < 2) {
+            if (line >= height) return 1;  // every row ended; the end mark is missing
+            return Refuse(why, why_size, "the file is cut short: the RLE data ends in row %llu of %llu",
+                          static_cast<unsigned long long>(line + 1), static_cast<unsigned long long>(height));
+        }
+        uint32_t count = data[at];
+        uint32_t code = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            if (line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
+            uint8_t* out = row_of(line);
+            for (uint32_t i = 0; i < count && x + i < width; ++i)
+                out[x + i] = static_cast<uint8_t>(four_bits ? (i % 2 ? code & 15u : code >> 4) : code);
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case 0:  // end of line
+            x = 0;
+            ++line;
+            break;
+        case 1: return 1;  // end of picture; rows not reached keep index 0
+        case 2: {          // delta: right and up
+            if (size - at < 2) return Refuse(why, why_size, "the file is cut short inside an RLE delta");
+            uint32_t right = data[at];
+            uint32_t up = data[at + 1];
+            at += 2;
+            if (x > width || right > width - x || line + up >= height)
+                return Refuse(why, why_size, "an RLE delta leaves the picture");
+            x += right;
+            line += up;
+            break;
+        }
+        default: {  // a literal run of `code` pixels, padded to 2 bytes
+            uint64_t bytes = four_bits ? (code + 1) / 2 : code;
+            uint64_t padded = bytes + bytes % 2;
+            if (line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
+            if (size - at < bytes) return Refuse(why, why_size, "the file is cut short inside an RLE run");
+            uint8_t* out = row_of(line);
+            for (uint32_t i = 0; i < code && x + i < width; ++i)
+                out[x + i] = four_bits ? static_cast<uint8_t>(i % 2 ? data[at + i / 2] & 15u : data[at + i / 2] >> 4)
+                                       : data[at + i];
+            x += code;
+            at += size - at < padded ? bytes : padded;
+            break;
+        }
+        }
+    }
+}
+
+void ConvertBmpDecodedRow(const BmpLayout& layout, const uint8_t* indexes, int32_t row, uint8_t* bgr)
+{
+    const size_t width = static_cast<size_t>(layout.width);
+    const uint8_t* line = indexes + static_cast<size_t>(row) * width;
+    for (size_t x = 0; x < width; ++x) PutIndex(layout, line[x], bgr + 3 * x);
+}
+
+void BmpDpi(const BmpLayout& layout, double* dpi_x, double* dpi_y)
+{
+    int given = layout.x_pixels_per_metre > 0 && layout.y_pixels_per_metre > 0;
+    *dpi_x = given ? DpiOfPixelsPerMetre(layout.x_pixels_per_metre) : 0.0;
+    *dpi_y = given ? DpiOfPixelsPerMetre(layout.y_pixels_per_metre) : 0.0;
+}
+
+int OpenBmpImage(const uint8_t* bytes, uint64_t size, BmpImage* image, char* why, size_t why_size)
+{
+    memset(image, 0, sizeof *image);
+    BmpLayout layout;
+    size_t head = static_cast<size_t>(size < kBmpHeadBytes ? size : kBmpHeadBytes);
+    if (!ParseBmpHeaders(bytes, head, size, &layout, why, why_size)) return 0;
+    uint8_t* decoded = nullptr;
+    if (!BmpRowsStream(layout)) {
+        size_t decoded_size = 0;
+        uint64_t offset = 0;
+        uint64_t data_size = 0;
+        if (!BmpDecodedSize(layout, &decoded_size) || !BmpRleDataRange(layout, &offset, &data_size))
+            return Refuse(why, why_size, "the picture is too large to decode");
+        decoded = static_cast<uint8_t*>(ImageioAlloc(decoded_size));
+        if (!decoded) return Refuse(why, why_size, "there is no memory to decode the picture");
+        if (!DecodeBmpRle(layout, bytes + offset, data_size, decoded, why, why_size)) {
+            ImageioFree(decoded);
+            return 0;
+        }
+    }
+    image->layout = layout;
+    image->bytes = bytes;
+    image->size = size;
+    image->decoded = decoded;
+    return 1;
+}
+
+int ReadBmpImageRow(const BmpImage& image, int32_t row, uint8_t* bgr)
+{
+    if (row < 0 || row >= image.layout.height) return 0;
+    if (image.decoded) {
+        ConvertBmpDecodedRow(image.layout, image.decoded, row, bgr);
+        return 1;
+    }
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+    if (!BmpRowFileRange(image.layout, row, &offset, &bytes)) return 0;
+    ConvertBmpRow(image.layout, image.bytes + offset, bgr);
+    return 1;
+}
+
+void CloseBmpImage(BmpImage* image)
+{
+    ImageioFree(image->decoded);
+    image->decoded = nullptr;
+}

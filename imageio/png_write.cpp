@@ -1,0 +1,567 @@
+#include "imageio/png_write.h"
+
+#include "imageio/memory.h"
+#include "imageio/resolution.h"
+
+#include <zlib.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kBytesPerPixel = 3;
+constexpr size_t kAutoBandBytes = size_t{1} << 20;  // pixels of one band when the caller does not choose
+// The filtered bytes of a band stay below this, so that zlib's 32-bit counts
+// (avail_in, deflateBound, adler32_combine's length on Windows) hold them and
+// an IDAT stays below 2^31 bytes.
+constexpr size_t kLargestBandBytes = size_t{1} << 30;
+constexpr int kFilterTypes = 5;  // none, sub, up, average, Paeth
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+
+enum BandState { kBandFree, kBandQueued, kBandDone };
+
+// One band of rows on its way: filled by the caller, compressed by a worker,
+// written by the caller. A slot's buffers are kept for the bands that reuse it.
+struct PngBand {
+    uint8_t* raw;            // rows × row_bytes, RGB
+    uint8_t* above;          // the row before the band (zeros for the first), for its first row's filters
+    int32_t rows;
+    int first;               // carries the zlib header
+    int last;                // ends the zlib stream
+    uint8_t* out;            // the band's deflate stream
+    size_t out_capacity;
+    size_t out_size;
+    uint32_t adler;          // of the band's filtered bytes
+    size_t filtered_size;
+    uint32_t crc;            // of "IDAT" and out
+    int ok;
+    BandState state;
+};
+
+// What a worker needs besides the band: the filtered rows.
+struct FilterScratch {
+    uint8_t* filtered;       // rows_per_band × (1 + row_bytes)
+};
+
+}  // namespace
+
+struct PngWriter {
+    WriteProc write;
+    void* context;
+    int32_t width;
+    int32_t height;
+    size_t row_bytes;
+    int32_t rows_per_band;
+    int32_t band_count;
+    int level;
+
+    PngBand* bands;          // slot b % slots holds band b
+    int slots;
+    FilterScratch* scratch;  // one per worker; [0] also for the caller when no thread runs
+    int scratch_count;
+    int32_t rows_taken;
+    int32_t next_to_write;   // band index
+    uint32_t adler;          // of the bands written so far
+    int failed;
+
+    std::mutex lock;
+    std::condition_variable work_ready;
+    std::condition_variable band_done;
+    int32_t submitted;       // bands 0 … submitted - 1 are queued or done
+    int32_t next_to_take;    // the next band a worker takes
+    int stopping;
+    std::thread* threads;
+    int thread_count;
+};
+
+namespace {
+
+void PutBe32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// zlib's sums over any length: its counts are 32-bit.
+uint32_t Crc32Of(uint32_t crc, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        uInt step = static_cast<uInt>(size < kLargestBandBytes ? size : kLargestBandBytes);
+        crc = static_cast<uint32_t>(crc32(crc, data, step));
+        data += step;
+        size -= step;
+    }
+    return crc;
+}
+
+uint32_t Adler32Of(const uint8_t* data, size_t size)
+{
+    uLong adler = adler32(0L, Z_NULL, 0);
+    while (size > 0) {
+        uInt step = static_cast<uInt>(size < kLargestBandBytes ? size : kLargestBandBytes);
+        adler = adler32(adler, data, step);
+        data += step;
+        size -= step;
+    }
+    return static_cast<uint32_t>(adler);
+}
+
+int WriteChunk(PngWriter* writer, const char (&type)[5], const uint8_t* data, uint32_t size)
+{
+    uint8_t head[8];
+    PutBe32(head, size);
+    memcpy(head + 4, type, 4);
+    uint8_t crc[4];
+    PutBe32(crc, Crc32Of(Crc32Of(0, head + 4, 4), data, size));
+    return writer->write(writer->context, head, sizeof head) &&
+           (size == 0 || writer->write(writer->context, data, size)) &&
+           writer->write(writer->context, crc, sizeof crc);
+}
+
+// A filtered byte's weight in the filter choice: taken as signed, without
+// its sign (0 … 128).
+inline uint32_t Magnitude(uint8_t filtered)
+{
+    const int value = static_cast<int8_t>(filtered);
+    return static_cast<uint32_t>(value < 0 ? -value : value);
+}
+
+// The Paeth predictor. The distances of left + above - above_left to each of
+// the three are written without branches, so that the loops over a row
+// vectorize.
+inline uint8_t Paeth(uint8_t left, uint8_t above, uint8_t above_left)
+{
+    const int to_left = above > above_left ? above - above_left : above_left - above;
+    const int to_above = left > above_left ? left - above_left : above_left - left;
+    const int sum = left + above - 2 * above_left;
+    const int to_above_left = sum < 0 ? -sum : sum;
+    const uint8_t above_or_corner = to_above <= to_above_left ? above : above_left;
+    return to_left <= to_above && to_left <= to_above_left ? left : above_or_corner;
+}
+
+// The five filters' sums of magnitudes over one row, without storing the
+// filtered bytes; counted in 32 bits over spans short enough not to overflow.
+void FilterSums(const uint8_t* row, const uint8_t* above, size_t size, uint64_t (&sums)[kFilterTypes])
+{
+    constexpr size_t kSpan = 1 << 16;  // 128 × 2^16 fits 32 bits
+    const size_t bpp = kBytesPerPixel;
+    for (uint64_t& sum : sums) sum = 0;
+    for (size_t i = 0; i < size && i < bpp; ++i) {  // nothing to the left: a = c = 0
+        sums[0] += Magnitude(row[i]);
+        sums[1] += Magnitude(row[i]);
+        sums[2] += Magnitude(static_cast<uint8_t>(row[i] - above[i]));
+        sums[3] += Magnitude(static_cast<uint8_t>(row[i] - (above[i] >> 1)));
+        sums[4] += Magnitude(static_cast<uint8_t>(row[i] - above[i]));
+    }
+    for (size_t start = bpp; start < size; start += kSpan) {
+        const size_t end = size - start > kSpan ? start + kSpan : size;
+        uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+        for (size_t i = start; i < end; ++i) {
+            const uint8_t x = row[i], a = row[i - bpp], b = above[i], c = above[i - bpp];
+            none += Magnitude(x);
+            sub += Magnitude(static_cast<uint8_t>(x - a));
+            up += Magnitude(static_cast<uint8_t>(x - b));
+            average += Magnitude(static_cast<uint8_t>(x - ((a + b) >> 1)));
+            paeth += Magnitude(static_cast<uint8_t>(x - Paeth(a, b, c)));
+        }
+        sums[0] += none;
+        sums[1] += sub;
+        sums[2] += up;
+        sums[3] += average;
+        sums[4] += paeth;
+    }
+}
+
+// One row filtered with `type` into out.
+void ApplyFilter(int type, const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+{
+    const size_t bpp = kBytesPerPixel;
+    const size_t head = size < bpp ? size : bpp;
+    switch (type) {
+    case 0: memcpy(out, row, size); break;
+    case 1:
+        memcpy(out, row, head);
+        for (size_t i = bpp; i < size; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+        break;
+    case 2:
+        for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - (above[i] >> 1));
+        for (size_t i = bpp; i < size; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
+        break;
+    default:
+        for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - above[i]);  // Paeth of (0, b, 0)
+        for (size_t i = bpp; i < size; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], above[i], above[i - bpp]));
+        break;
+    }
+}
+
+// Filters one row into out: the filter type byte, then the bytes of the
+// filter whose sum of magnitudes is least, the earlier type winning a tie.
+// The image's first row has a row of zeros above it.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+{
+    uint64_t sums[kFilterTypes];
+    FilterSums(row, above, size, sums);
+    int best = 0;
+    for (int type = 1; type < kFilterTypes; ++type)
+        if (sums[type] < sums[best]) best = type;
+    out[0] = static_cast<uint8_t>(best);
+    ApplyFilter(best, row, above, size, out + 1);
+}
+
+// Makes room for `capacity` bytes of output, keeping what is there.
+int GrowOutput(PngBand* band, size_t capacity)
+{
+    if (capacity <= band->out_capacity) return 1;
+    auto* grown = static_cast<uint8_t*>(ImageioAlloc(capacity));
+    if (!grown) return 0;
+    if (band->out_size > 0) memcpy(grown, band->out, band->out_size);
+    ImageioFree(band->out);
+    band->out = grown;
+    band->out_capacity = capacity;
+    return 1;
+}
+
+// Deflates the band's filtered rows into band->out: the first band with the
+// zlib header, the others raw; each ends with a full flush (the stream goes
+// on in the next band) except the last, which finishes the stream.
+int DeflateBand(const PngWriter* writer, const uint8_t* filtered, PngBand* band)
+{
+    z_stream stream = {};
+    stream.zalloc = ImageioZlibAlloc;
+    stream.zfree = ImageioZlibFree;
+    if (deflateInit2(&stream, writer->level, Z_DEFLATED, band->first ? kWindowBits : -kWindowBits, kMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    // The bound covers a finished stream; a full flush adds a few bytes.
+    size_t bound = static_cast<size_t>(deflateBound(&stream, static_cast<uLong>(band->filtered_size))) + 64;
+    band->out_size = 0;
+    int ok = GrowOutput(band, bound);
+    const int flush = band->last ? Z_FINISH : Z_FULL_FLUSH;
+    stream.next_in = const_cast<Bytef*>(filtered);
+    stream.avail_in = static_cast<uInt>(band->filtered_size);
+    while (ok) {
+        if (band->out_size == band->out_capacity) ok = GrowOutput(band, band->out_capacity * 2);
+        if (!ok) break;
+        size_t room = band->out_capacity - band->out_size;
+        if (room > kLargestBandBytes) room = kLargestBandBytes;
+        stream.next_out = band->out + band->out_size;
+        stream.avail_out = static_cast<uInt>(room);
+        int result = deflate(&stream, flush);
+        band->out_size += room - stream.avail_out;
+        if (result == Z_STREAM_END) break;
+        if (result != Z_OK && result != Z_BUF_ERROR) ok = 0;
+        // A flush is complete once deflate leaves output room unused.
+        else if (flush == Z_FULL_FLUSH && stream.avail_in == 0 && stream.avail_out > 0) break;
+    }
+    deflateEnd(&stream);  // its result only says the stream was left unfinished
+    return ok;
+}
+
+int AllocateScratch(const PngWriter* writer, FilterScratch* scratch)
+{
+    if (!scratch->filtered)
+        scratch->filtered =
+            static_cast<uint8_t*>(ImageioAlloc(static_cast<size_t>(writer->rows_per_band) * (1 + writer->row_bytes)));
+    return scratch->filtered != nullptr;
+}
+
+// Filters and deflates one band; its sums for the chunk and the stream.
+void ProcessBand(const PngWriter* writer, FilterScratch* scratch, PngBand* band)
+{
+    band->ok = 0;
+    if (!AllocateScratch(writer, scratch)) return;
+    const size_t size = writer->row_bytes;
+    band->filtered_size = static_cast<size_t>(band->rows) * (1 + size);
+    for (int32_t r = 0; r < band->rows; ++r) {
+        const uint8_t* row = band->raw + static_cast<size_t>(r) * size;
+        const uint8_t* above = r > 0 ? row - size : band->above;
+        FilterRow(row, above, size, scratch->filtered + static_cast<size_t>(r) * (1 + size));
+    }
+    band->adler = Adler32Of(scratch->filtered, band->filtered_size);
+    if (!DeflateBand(writer, scratch->filtered, band)) return;
+    band->crc = Crc32Of(Crc32Of(0, reinterpret_cast<const uint8_t*>("IDAT"), 4), band->out, band->out_size);
+    band->ok = 1;
+}
+
+PngBand* SlotOf(PngWriter* writer, int32_t band) { return &writer->bands[band % writer->slots]; }
+
+void WorkerMain(PngWriter* writer, int index)
+{
+    FilterScratch* scratch = &writer->scratch[index];
+    std::unique_lock<std::mutex> hold(writer->lock);
+    for (;;) {
+        writer->work_ready.wait(hold, [&] { return writer->stopping || writer->next_to_take < writer->submitted; });
+        if (writer->stopping) return;
+        PngBand* band = SlotOf(writer, writer->next_to_take++);
+        hold.unlock();
+        ProcessBand(writer, scratch, band);
+        hold.lock();
+        band->state = kBandDone;
+        writer->band_done.notify_all();
+    }
+}
+
+// Hands a filled band to the workers, or compresses it here when none runs.
+void SubmitBand(PngWriter* writer, int32_t index)
+{
+    PngBand* band = SlotOf(writer, index);
+    if (writer->thread_count == 0) {
+        ProcessBand(writer, &writer->scratch[0], band);
+        band->state = kBandDone;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(writer->lock);
+    band->state = kBandQueued;
+    writer->submitted = index + 1;
+    writer->work_ready.notify_one();
+}
+
+// Waits for the next band in order and writes it as one IDAT chunk; the last
+// one gets the Adler-32 of the whole stream, unless it is also the first,
+// whose zlib stream has its own.
+int WriteNextBand(PngWriter* writer)
+{
+    const int32_t index = writer->next_to_write;
+    PngBand* band = SlotOf(writer, index);
+    {
+        std::unique_lock<std::mutex> hold(writer->lock);
+        writer->band_done.wait(hold, [&] { return band->state == kBandDone; });
+    }
+    band->state = kBandFree;
+    ++writer->next_to_write;
+    if (!band->ok) return 0;
+    writer->adler = band->first ? band->adler
+                                : static_cast<uint32_t>(adler32_combine(writer->adler, band->adler,
+                                                                        static_cast<z_off_t>(band->filtered_size)));
+    const int trailer = band->last && !band->first;
+    uint8_t head[8];
+    PutBe32(head, static_cast<uint32_t>(band->out_size + (trailer ? 4 : 0)));
+    memcpy(head + 4, "IDAT", 4);
+    uint8_t tail[8];
+    size_t tail_size = 0;
+    uint32_t crc = band->crc;
+    if (trailer) {
+        PutBe32(tail, writer->adler);
+        crc = Crc32Of(crc, tail, 4);
+        tail_size = 4;
+    }
+    PutBe32(tail + tail_size, crc);
+    tail_size += 4;
+    return writer->write(writer->context, head, sizeof head) &&
+           writer->write(writer->context, band->out, band->out_size) &&
+           writer->write(writer->context, tail, tail_size);
+}
+
+// Readies the slot of band `index` for filling: the band that held it before
+// is written first, and the slot gets its buffers.
+int PrepareBand(PngWriter* writer, int32_t index)
+{
+    while (writer->next_to_write <= index - writer->slots)
+        if (!WriteNextBand(writer)) return 0;
+    PngBand* band = SlotOf(writer, index);
+    const size_t size = writer->row_bytes;
+    if (!band->raw) band->raw = static_cast<uint8_t*>(ImageioAlloc(static_cast<size_t>(writer->rows_per_band) * size));
+    if (!band->above) band->above = static_cast<uint8_t*>(ImageioAlloc(size));
+    if (!band->raw || !band->above) return 0;
+    const int64_t first_row = static_cast<int64_t>(index) * writer->rows_per_band;
+    const int64_t rows_left = writer->height - first_row;
+    band->rows = static_cast<int32_t>(rows_left < writer->rows_per_band ? rows_left : writer->rows_per_band);
+    band->first = index == 0;
+    band->last = index == writer->band_count - 1;
+    if (index == 0) {
+        memset(band->above, 0, size);  // the image's first row has zeros above it
+    } else {
+        // The band before is queued or done, but its slot is not reused until
+        // it is written, so its last row is still there.
+        const PngBand* before = SlotOf(writer, index - 1);
+        memcpy(band->above, before->raw + static_cast<size_t>(before->rows - 1) * size, size);
+    }
+    return 1;
+}
+
+void StopWorkers(PngWriter* writer)
+{
+    {
+        std::lock_guard<std::mutex> hold(writer->lock);
+        writer->stopping = 1;
+    }
+    writer->work_ready.notify_all();
+    for (int i = 0; i < writer->thread_count; ++i) {
+        writer->threads[i].join();
+        writer->threads[i].~thread();
+    }
+    writer->thread_count = 0;
+}
+
+void FreeWriter(PngWriter* writer)
+{
+    if (!writer) return;
+    StopWorkers(writer);
+    for (int i = 0; writer->bands && i < writer->slots; ++i) {
+        ImageioFree(writer->bands[i].raw);
+        ImageioFree(writer->bands[i].above);
+        ImageioFree(writer->bands[i].out);
+    }
+    for (int i = 0; writer->scratch && i < writer->scratch_count; ++i) {
+        ImageioFree(writer->scratch[i].filtered);
+    }
+    ImageioFree(writer->bands);
+    ImageioFree(writer->scratch);
+    ImageioFree(writer->threads);
+    writer->~PngWriter();
+    ImageioFree(writer);
+}
+
+int WriteHeaderChunks(PngWriter* writer, const PngWriteOptions& options)
+{
+    uint8_t header[13];
+    PutBe32(header, static_cast<uint32_t>(writer->width));
+    PutBe32(header + 4, static_cast<uint32_t>(writer->height));
+    header[8] = 8;   // bits per channel
+    header[9] = 2;   // colour type: RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filtering
+    header[12] = 0;  // not interlaced
+    if (!writer->write(writer->context, kSignature, sizeof kSignature) ||
+        !WriteChunk(writer, "IHDR", header, sizeof header))
+        return 0;
+    int32_t x = PixelsPerMetreOfDpi(options.dpi_x);
+    int32_t y = PixelsPerMetreOfDpi(options.dpi_y);
+    if (x <= 0 || y <= 0) return 1;
+    uint8_t physical[9];
+    PutBe32(physical, static_cast<uint32_t>(x));
+    PutBe32(physical + 4, static_cast<uint32_t>(y));
+    physical[8] = 1;  // per metre
+    return WriteChunk(writer, "pHYs", physical, sizeof physical);
+}
+
+// Records of plain fields, all zero.
+void* ZeroedAlloc(size_t bytes)
+{
+    void* block = ImageioAlloc(bytes);
+    if (block) memset(block, 0, bytes);
+    return block;
+}
+
+// Starts up to `wanted` workers; fewer when a thread cannot be started.
+void StartWorkers(PngWriter* writer, int wanted)
+{
+    for (int i = 0; i < wanted; ++i) {
+        if (!ImageioMayStartThread()) return;
+        try {
+            new (&writer->threads[i]) std::thread(WorkerMain, writer, i);
+        } catch (...) {
+            return;
+        }
+        ++writer->thread_count;
+    }
+}
+
+}  // namespace
+
+int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options, WriteProc write, void* context,
+                  PngWriter** writer_out)
+{
+    *writer_out = nullptr;
+    if (!write || width < 1 || width > kPngLargestWidth || height < 1 || options.level < 0 || options.level > 9 ||
+        options.threads < 0 || options.rows_per_band < 0)
+        return 0;
+    const size_t row_bytes = kBytesPerPixel * static_cast<size_t>(width);
+    int64_t rows_per_band = options.rows_per_band;
+    if (rows_per_band == 0) rows_per_band = static_cast<int64_t>(kAutoBandBytes / row_bytes);
+    const int64_t largest = static_cast<int64_t>(kLargestBandBytes / (1 + row_bytes));
+    if (rows_per_band > largest) rows_per_band = largest;
+    if (rows_per_band > height) rows_per_band = height;
+    if (rows_per_band < 1) rows_per_band = 1;
+    const int32_t band_count = static_cast<int32_t>((height + rows_per_band - 1) / rows_per_band);
+
+    int threads = options.threads;
+    if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (threads < 1) threads = 1;
+    if (threads > band_count) threads = band_count;
+    const int slots = 2 * threads;
+
+    void* block = ImageioAlloc(sizeof(PngWriter));
+    if (!block) return 0;
+    PngWriter* writer = new (block) PngWriter();
+    writer->write = write;
+    writer->context = context;
+    writer->width = width;
+    writer->height = height;
+    writer->row_bytes = row_bytes;
+    writer->rows_per_band = static_cast<int32_t>(rows_per_band);
+    writer->band_count = band_count;
+    writer->level = options.level;
+    writer->slots = slots;
+    writer->bands = static_cast<PngBand*>(ZeroedAlloc(sizeof(PngBand) * static_cast<size_t>(slots)));
+    writer->scratch = static_cast<FilterScratch*>(ZeroedAlloc(sizeof(FilterScratch) * static_cast<size_t>(threads)));
+    writer->scratch_count = threads;
+    writer->threads = static_cast<std::thread*>(ImageioAlloc(sizeof(std::thread) * static_cast<size_t>(threads)));
+    if (!writer->bands || !writer->scratch || !writer->threads) {
+        FreeWriter(writer);
+        return 0;
+    }
+    if (!WriteHeaderChunks(writer, options)) {
+        FreeWriter(writer);
+        return 0;
+    }
+    StartWorkers(writer, threads);
+    *writer_out = writer;
+    return 1;
+}
+
+int WritePngRow(PngWriter* writer, const uint8_t* bgr)
+{
+    if (writer->failed || writer->rows_taken >= writer->height) {
+        writer->failed = 1;
+        return 0;
+    }
+    const int32_t index = writer->rows_taken / writer->rows_per_band;
+    const int32_t row_in_band = writer->rows_taken % writer->rows_per_band;
+    if (row_in_band == 0 && !PrepareBand(writer, index)) {
+        writer->failed = 1;
+        return 0;
+    }
+    PngBand* band = SlotOf(writer, index);
+    uint8_t* rgb = band->raw + static_cast<size_t>(row_in_band) * writer->row_bytes;
+    for (size_t x = 0; x < static_cast<size_t>(writer->width); ++x) {
+        rgb[3 * x] = bgr[3 * x + 2];
+        rgb[3 * x + 1] = bgr[3 * x + 1];
+        rgb[3 * x + 2] = bgr[3 * x];
+    }
+    ++writer->rows_taken;
+    if (row_in_band == band->rows - 1) SubmitBand(writer, index);
+    return 1;
+}
+
+int FinishPngWrite(PngWriter* writer)
+{
+    if (writer->failed || writer->rows_taken != writer->height) {
+        writer->failed = 1;
+        return 0;
+    }
+    while (writer->next_to_write < writer->band_count)
+        if (!WriteNextBand(writer)) {
+            writer->failed = 1;
+            return 0;
+        }
+    if (!WriteChunk(writer, "IEND", nullptr, 0)) {
+        writer->failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+void EndPngWrite(PngWriter* writer) { FreeWriter(writer); }
+
+int PngWriterThreads(const PngWriter* writer) { return writer->thread_count; }

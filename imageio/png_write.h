@@ -1,0 +1,50 @@
+// The parallel PNG writer: 8-bit RGB, not interlaced. Rows are handed over
+// top to bottom; the image is cut into bands of rows, each filtered (per row
+// the filter with the least sum of absolute differences) and deflated on a
+// worker thread with a zlib stream of its own. The bands' streams are joined
+// into one zlib stream and written in order as IDAT chunks. At most twice as
+// many bands as workers are held at once, so memory does not grow with the
+// height: a caller faster than the workers waits.
+//
+// Every failure (the sink, memory, zlib) makes the writer fail; nothing is
+// thrown. The output goes to the caller's sink on the caller's thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The host's sink: appends size bytes to the output; 1 on success.
+using WriteProc = int (*)(void* context, const uint8_t* bytes, size_t size);
+
+// The zlib level used unless the caller chooses one.
+constexpr int kPngDefaultLevel = 7;
+// The widest picture written (a row of 3 × width + 1 bytes stays below 1 GiB).
+constexpr int32_t kPngLargestWidth = 1 << 28;
+
+struct PngWriteOptions {
+    int threads = 0;              // worker threads; 0 for one per core
+    int level = kPngDefaultLevel;  // zlib level 0 (stored) … 9
+    int32_t rows_per_band = 0;    // 0: about 1 MiB of pixels a band; a band stays below 1 GiB
+    double dpi_x = 0.0;           // written as pHYs when both are above 0
+    double dpi_y = 0.0;
+};
+
+struct PngWriter;
+
+// Starts a PNG file of width × height pixels and writes its signature, IHDR
+// and pHYs. 0 when the size or the options are out of range, memory runs out
+// or the sink fails; *writer is null then and nothing is held.
+int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options, WriteProc write,
+                  void* context, PngWriter** writer);
+// Hands over the next row: width BGR pixels (3 bytes each, blue first), rows
+// top to bottom. May wait for the workers. 0 once anything has failed.
+int WritePngRow(PngWriter* writer, const uint8_t* bgr);
+// Waits for the last bands, writes them and IEND. 1 when every row came and
+// the whole file was written.
+int FinishPngWrite(PngWriter* writer);
+// Stops the workers and gives everything back, after success or failure.
+void EndPngWrite(PngWriter* writer);
+
+// The worker threads the writer runs (0 when it compresses on the caller's
+// thread because no thread could be started).
+int PngWriterThreads(const PngWriter* writer);

@@ -1,0 +1,12 @@
+# The image file layer, platform-free and never part of the plug-in DLL. The
+# PNG writer needs zlib and the standard threads only; the BMP code also the
+# header checks of pattern/dib.cpp.
+set(ZQ_IMAGEIO_PNG_SOURCES
+    imageio/png_write.cpp
+    imageio/memory.cpp
+    imageio/resolution.cpp
+)
+set(ZQ_IMAGEIO_BMP_SOURCES
+    imageio/bmp_read.cpp
+    imageio/bmp_write.cpp
+)

@@ -1,0 +1,140 @@
+// zqhost's command line: what each command takes, and what it refuses with
+// the usage of that command alone.
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The words and argv live in the result: the line points into them (moving
+// the vectors keeps their elements where they are).
+struct Parsed {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    int ok;
+    HostCommandLine line;
+    std::vector<std::string> files;
+    std::string err;
+};
+
+Parsed Parse(std::vector<std::string> words)
+{
+    Parsed parsed;
+    parsed.words = std::move(words);
+    for (std::string& word : parsed.words) parsed.argv.push_back(&word[0]);
+    testing::internal::CaptureStderr();
+    parsed.ok = ParseCommandLine(static_cast<int>(parsed.argv.size()), parsed.argv.data(), &parsed.line);
+    parsed.err = testing::internal::GetCapturedStderr();
+    if (parsed.ok)
+        for (int i = 0; i < parsed.line.file_count; ++i) parsed.files.emplace_back(parsed.line.files[i]);
+    return parsed;
+}
+
+TEST(HostCommandLine, ApplyTakesOneInAndOutOrInputsWithAnOutputFolder)
+{
+    Parsed single = Parse({"apply", "in.png", "--color", "1,2,3", "out.bmp"});
+    ASSERT_TRUE(single.ok) << single.err;
+    EXPECT_EQ(kCommandApply, single.line.command);
+    EXPECT_EQ(std::vector<std::string>{"in.png"}, single.files);
+    EXPECT_STREQ("out.bmp", single.line.output);
+    EXPECT_EQ(nullptr, single.line.out_dir);
+    EXPECT_EQ(1, single.line.has_color);
+    EXPECT_EQ(3, single.line.blue);
+
+    // Options between the inputs leave them in their order.
+    Parsed batch = Parse({"apply", "a.png", "--out-dir", "out", "b*.png", "--format", "JPG", "c.tif",
+                          "--stop-on-error", "--threads", "8", "--pattern", "dots2.bmp"});
+    ASSERT_TRUE(batch.ok) << batch.err;
+    EXPECT_EQ((std::vector<std::string>{"a.png", "b*.png", "c.tif"}), batch.files);
+    EXPECT_EQ(nullptr, batch.line.output);
+    EXPECT_STREQ("out", batch.line.out_dir);
+    EXPECT_EQ(kFormatJpeg, batch.line.format);
+    EXPECT_EQ(1, batch.line.stop_on_error);
+    EXPECT_EQ(8, batch.line.threads);
+    EXPECT_STREQ("dots2.bmp", batch.line.pattern);
+}
+
+TEST(HostCommandLine, OtherCommandsAndTheirOptions)
+{
+    Parsed config = Parse({"config", "--pattern", "x.bmp", "--force", "--plugin", "p.dll"});
+    ASSERT_TRUE(config.ok) << config.err;
+    EXPECT_EQ(kCommandConfig, config.line.command);
+    EXPECT_EQ(1, config.line.force);
+    EXPECT_STREQ("p.dll", config.line.plugin);
+
+    Parsed patterns = Parse({"patterns", "--sheet", "Sheet.PNG", "--color", "255,255,255"});
+    ASSERT_TRUE(patterns.ok) << patterns.err;
+    EXPECT_EQ(kCommandPatterns, patterns.line.command);
+    EXPECT_STREQ("Sheet.PNG", patterns.line.sheet);
+
+    Parsed help = Parse({"help", "patterns"});
+    ASSERT_TRUE(help.ok) << help.err;
+    EXPECT_EQ(kCommandHelp, help.line.command);
+    EXPECT_EQ(kCommandPatterns, help.line.help_topic);
+
+    // --help after a command asks for that command's usage.
+    Parsed asked = Parse({"config", "--color", "1,1,1", "--help"});
+    ASSERT_TRUE(asked.ok);
+    EXPECT_EQ(kCommandHelp, asked.line.command);
+    EXPECT_EQ(kCommandConfig, asked.line.help_topic);
+
+    EXPECT_EQ(kCommandVersion, Parse({"--version"}).line.command);
+    Parsed list = Parse({"--help"});
+    EXPECT_EQ(kCommandHelp, list.line.command);
+    EXPECT_EQ(kCommandNone, list.line.help_topic);
+}
+
+struct Refusal {
+    std::vector<std::string> words;
+    const char* problem;  // in the first line
+    const char* usage;    // the usage printed after it
+};
+
+TEST(HostCommandLine, RefusalsPrintTheProblemAndTheUsageOfThatCommandOnly)
+{
+    const Refusal cases[] = {
+        {{}, "no command given", "usage: zqhost COMMAND"},                                       // 1
+        {{"frobnicate"}, "unknown command 'frobnicate'", "usage: zqhost COMMAND"},              // 2
+        {{"apply", "only.png"}, "needs an input and an output", "usage: zqhost apply"},          // 3
+        {{"apply", "a.png", "b.png", "c.png"}, "several input images need --out-dir", "usage: zqhost apply"},
+        {{"apply", "--out-dir", "out"}, "at least one input", "usage: zqhost apply"},            // 5
+        {{"apply", "a.png", "b.png", "--format", "png"}, "--format goes with --out-dir", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--format", "gif"}, "--format wants png", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--threads", "0"}, "--threads wants", "usage: zqhost apply"},       // 8
+        {{"apply", "a", "b", "--threads", "1025"}, "--threads wants", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--threads", "4x"}, "--threads wants", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--keep-going", "--stop-on-error"}, "exclude each other", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--force"}, "--force does not belong to apply", "usage: zqhost apply"},
+        {{"title", "--settings", "s"}, "--settings does not belong to title", "usage: zqhost title"},
+        {{"title", "extra"}, "unexpected argument 'extra'", "usage: zqhost title"},              // 14
+        {{"title", "--bogus"}, "unknown option '--bogus'", "usage: zqhost title"},
+        {{"config", "--plugin"}, "--plugin needs a value", "usage: zqhost config"},              // 16
+        {{"config", "--color", "1,2,3", "--color", "1,2,3"}, "given twice", "usage: zqhost config"},
+        {{"config", "--color", "256,0,0"}, "--color wants R,G,B", "usage: zqhost config"},
+        {{"config", "--color", "1,2"}, "--color wants R,G,B", "usage: zqhost config"},
+        {{"config", "--color", "-1,0,0"}, "--color wants R,G,B", "usage: zqhost config"},
+        {{"config", "--pattern", "../x.bmp"}, "--pattern wants a file name", "usage: zqhost config"},
+        {{"config", "--pattern", std::string(256, 'a')}, "--pattern wants", "usage: zqhost config"},
+        {{"patterns", "--sheet", "sheet.bmp"}, "--sheet wants a file name ending in .png", "usage: zqhost patterns"},
+        {{"help", "nothing"}, "unknown command 'nothing'", "usage: zqhost help"},                // 24
+    };
+    const char* usages[] = {"usage: zqhost apply", "usage: zqhost config", "usage: zqhost patterns",
+                            "usage: zqhost title", "usage: zqhost options", "usage: zqhost help",
+                            "usage: zqhost COMMAND"};
+    for (const Refusal& refusal : cases) {
+        Parsed parsed = Parse(refusal.words);
+        std::string first_line = parsed.err.substr(0, parsed.err.find('\n'));
+        SCOPED_TRACE(first_line);
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_EQ(0u, first_line.find("zqhost: "));
+        EXPECT_NE(std::string::npos, first_line.find(refusal.problem));
+        for (const char* usage : usages)
+            EXPECT_EQ(!strcmp(usage, refusal.usage), parsed.err.find(usage) != std::string::npos) << usage;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,527 @@
+// The native host's image files against ImageMagick: every form of PNG, JPEG
+// and TIFF it reads, decoded pixel for pixel as ImageMagick decodes it; what
+// it writes, read back by ImageMagick; and damaged, cut short or unwritable
+// files, each refused with its reason.
+#include "host/posix/image_codecs.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+const std::string kImages = ZQ_CODEC_IMAGES "/";
+
+// What reading a whole file gave.
+struct Decoded {
+    bool ok = false;
+    std::string reason;
+    int32_t width = 0;
+    int32_t height = 0;
+    double dpi_x = 0.0;
+    double dpi_y = 0.0;
+    Bytes bgr;  // rows top to bottom
+};
+
+Decoded DecodeFile(const std::string& path)
+{
+    Decoded decoded;
+    NativeInput input;
+    NativeReason reason = {};
+    if (!OpenNativeInput(path.c_str(), &input, &reason)) {
+        decoded.reason = reason.text;
+        return decoded;
+    }
+    decoded.width = input.width;
+    decoded.height = input.height;
+    decoded.dpi_x = input.dpi_x;
+    decoded.dpi_y = input.dpi_y;
+    size_t stride = size_t{3} * static_cast<size_t>(input.width);
+    decoded.bgr.resize(stride * static_cast<size_t>(input.height));
+    decoded.ok = true;
+    for (int32_t y = 0; y < input.height; ++y) {
+        if (!ReadNativeRow(&input, decoded.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
+            decoded.ok = false;
+            decoded.reason = reason.text;
+            // The library is not called again once it has failed.
+            EXPECT_EQ(0, ReadNativeRow(&input, decoded.bgr.data(), &reason)) << path;
+            break;
+        }
+    }
+    CloseNativeInput(&input);
+    return decoded;
+}
+
+// How ImageMagick's decoding becomes the 8-bit BGR expected.
+enum Reference {
+    kEightBits,  // decoded at 8 bits: as it is
+    kHighByte,   // 16-bit samples (and 16-bit palette entries): their high byte
+    kNearest,    // colour computed from other samples (CMYK), decoded at 16 bits:
+                 // the nearest 8-bit value
+};
+
+Bytes ReferenceBgr(const std::string& file, Reference reference)
+{
+    Bytes rgb = ReadFileBytes(kImages + file + ".rgb");
+    size_t bytes = reference == kEightBits ? 1 : 2;
+    auto channel = [&](size_t at) {
+        if (reference == kEightBits) return rgb[at];
+        unsigned value = rgb[at] << 8 | rgb[at + 1];  // most significant byte first
+        if (reference == kHighByte) return static_cast<uint8_t>(value >> 8);
+        return static_cast<uint8_t>((value * 255 + 32767) / 65535);
+    };
+    Bytes bgr;
+    for (size_t i = 0; i + 3 * bytes <= rgb.size(); i += 3 * bytes) {
+        bgr.push_back(channel(i + 2 * bytes));
+        bgr.push_back(channel(i + bytes));
+        bgr.push_back(channel(i));
+    }
+    return bgr;
+}
+
+// The first pixel that differs by more than tolerance in any channel, as
+// "x,y: got b g r, expected b g r"; empty when none does.
+std::string FirstDifference(const Bytes& got, const Bytes& expected, int32_t width, int tolerance)
+{
+    if (got.size() != expected.size())
+        return "sizes differ: " + std::to_string(got.size()) + " and " + std::to_string(expected.size());
+    for (size_t i = 0; i < got.size(); i += 3) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(got[i + c] - expected[i + c]) > tolerance) {
+                size_t pixel = i / 3;
+                char text[120];
+                snprintf(text, sizeof text, "%zu,%zu: got %d %d %d, expected %d %d %d", pixel % width,
+                         pixel / width, got[i], got[i + 1], got[i + 2], expected[i], expected[i + 1],
+                         expected[i + 2]);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
+struct ReadCase {
+    const char* file;
+    Reference reference;
+    double dpi;           // as the file gives it (96 when it gives none)
+    int tolerance = 0;    // for colour that both sides compute from other samples
+};
+
+// Every file is 37 x 23 pixels.
+const ReadCase kReadCases[] = {
+    {"rgb8.png", kEightBits, 96.0},
+    {"rgba8.png", kEightBits, 96.0},          // alpha dropped, colour kept
+    {"rgb16.png", kHighByte, 96.0},           // high byte of each sample
+    {"rgba16.png", kHighByte, 96.0},
+    {"grey8.png", kEightBits, 96.0},
+    {"grey16.png", kHighByte, 96.0},
+    {"grey4.png", kEightBits, 96.0},          // low depths stretched to 0..255
+    {"grey2.png", kEightBits, 96.0},
+    {"grey1.png", kEightBits, 96.0},
+    {"grey_alpha8.png", kEightBits, 96.0},
+    {"grey_alpha16.png", kHighByte, 96.0},
+    {"palette8.png", kEightBits, 96.0},
+    {"palette4.png", kEightBits, 96.0},
+    {"palette_alpha.png", kEightBits, 96.0},  // tRNS ignored
+    {"interlaced.png", kEightBits, 96.0},     // decoded whole, handed out by rows
+    {"interlaced16.png", kHighByte, 96.0},
+    {"dpi.png", kEightBits, 150.0},           // pHYs in pixels per metre: 5906
+    {"ycc420.jpg", kEightBits, 96.0},
+    {"ycc422.jpg", kEightBits, 96.0},
+    {"ycc444.jpg", kEightBits, 96.0},
+    {"grey.jpg", kEightBits, 96.0},
+    {"progressive.jpg", kEightBits, 96.0},
+    {"cmyk.jpg", kNearest, 96.0},             // Adobe's inverted CMYK
+    {"dpi.jpg", kEightBits, 101.6},           // 40 dots per centimetre
+    {"none.tif", kEightBits, 96.0},
+    {"lzw.tif", kEightBits, 96.0},            // strips of 5 rows
+    {"lzw_predictor.tif", kEightBits, 96.0},
+    {"zip.tif", kEightBits, 96.0},
+    {"packbits.tif", kEightBits, 96.0},
+    {"jpeg.tif", kEightBits, 96.0},
+    {"ycbcr_jpeg.tif", kEightBits, 96.0},
+    {"lzma.tif", kEightBits, 96.0},
+    {"zstd.tif", kEightBits, 96.0},
+    {"webp.tif", kEightBits, 96.0},
+    {"tiled.tif", kEightBits, 96.0},          // 16 x 16 tiles, the last ones sticking out
+    {"planes.tif", kEightBits, 96.0},         // a plane per colour, strips of 4 rows
+    {"planes16.tif", kHighByte, 96.0},
+    {"planes_tiled.tif", kEightBits, 96.0},   // four planes (alpha) in tiles
+    {"palette8.tif", kHighByte, 96.0},        // 16-bit palette entries
+    {"palette4.tif", kEightBits, 96.0},
+    {"grey8.tif", kEightBits, 96.0},
+    {"grey16.tif", kHighByte, 96.0},
+    {"grey4.tif", kEightBits, 96.0},
+    {"group4.tif", kEightBits, 96.0},         // bilevel, fax coded
+    {"fax3.tif", kEightBits, 96.0},
+    {"white_is_zero.tif", kEightBits, 96.0},
+    {"rgb16.tif", kHighByte, 96.0},
+    {"rgb16_msb.tif", kHighByte, 96.0},       // big-endian samples
+    {"rgba8.tif", kEightBits, 96.0},
+    {"rgba16.tif", kHighByte, 96.0},
+    {"grey_alpha.tif", kEightBits, 96.0},
+    {"cmyk.tif", kNearest, 96.0},
+    {"ycbcr_lzw.tif", kEightBits, 96.0, 2},   // libtiff's conversion: rounding differs
+    {"bigtiff.tif", kEightBits, 96.0},
+    {"dpi.tif", kEightBits, 101.6},
+    {"pages.tif", kEightBits, 96.0},          // the first of two pages
+};
+
+}  // namespace
+
+TEST(ImageCodecs, EveryFormReadsAsImageMagickDecodesIt)
+{
+    for (const ReadCase& test : kReadCases) {
+        SCOPED_TRACE(test.file);
+        Decoded decoded = DecodeFile(kImages + test.file);
+        ASSERT_TRUE(decoded.ok) << decoded.reason;
+        EXPECT_EQ(37, decoded.width);
+        EXPECT_EQ(23, decoded.height);
+        EXPECT_NEAR(test.dpi, decoded.dpi_x, 0.05);
+        EXPECT_NEAR(test.dpi, decoded.dpi_y, 0.05);
+        EXPECT_EQ("", FirstDifference(decoded.bgr, ReferenceBgr(test.file, test.reference), 37, test.tolerance));
+    }
+}
+
+// Every prefix of a small file of each kind fails, at the open or at a row,
+// never with every row read: image data or the end marker are missing.
+TEST(ImageCodecs, EveryCutShortFileFails)
+{
+    std::string dir = MakeScratchDir("cut");
+    const char* files[] = {"rgb8.png", "interlaced.png", "palette4.png", "ycc420.jpg", "progressive.jpg",
+                           "cmyk.jpg", "lzw.tif", "tiled.tif", "planes.tif", "group4.tif", "ycbcr_lzw.tif"};
+    for (const char* file : files) {
+        Bytes whole = ReadFileBytes(kImages + file);
+        ASSERT_FALSE(whole.empty()) << file;
+        int passed = 0;
+        for (size_t length = 0; length < whole.size(); ++length) {
+            WriteFileBytes(dir + "cut", Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+            Decoded decoded = DecodeFile(dir + "cut");
+            if (decoded.ok && ++passed <= 3) ADD_FAILURE() << file << " cut to " << length << " bytes was read";
+            if (!decoded.ok) EXPECT_NE("", decoded.reason) << file << " cut to " << length;
+        }
+        EXPECT_EQ(0, passed) << file;
+    }
+}
+
+namespace {
+
+void Put32BigEndian(Bytes& file, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// Changes the PNG header field at `at` (a byte offset into the file) and
+// mends the header's checksum, so that only the field is wrong.
+void SetPngHeaderField(Bytes& file, size_t at, uint32_t value, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
+    // The header chunk: length at 8, type at 12, 13 data bytes at 16, checksum at 29.
+    Put32BigEndian(file, 29, static_cast<uint32_t>(crc32(0, file.data() + 12, 17)));
+}
+
+constexpr size_t kPngWidth = 16, kPngHeight = 20, kPngBitDepth = 24;
+
+// group4.tif (little-endian): its one directory at 24, 13 entries of 12
+// bytes after a 2-byte count; the value of entry k sits at 34 + 12 k.
+void SetTiffEntryValue(Bytes& file, int entry, uint16_t value)
+{
+    size_t at = 34 + 12 * static_cast<size_t>(entry);
+    file[at] = static_cast<uint8_t>(value);
+    file[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+constexpr int kTiffWidthEntry = 0, kTiffBitsEntry = 2, kTiffPhotometricEntry = 4, kTiffStripOffsetEntry = 6;
+
+// The offset of the first JPEG marker `second` (the byte after 0xFF).
+size_t JpegMarker(const Bytes& file, uint8_t second)
+{
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == second) return i;
+    ADD_FAILURE() << "no marker " << int(second);
+    return 0;
+}
+
+struct DamagedCase {
+    const char* what;
+    const char* file;
+    std::function<void(Bytes&)> damage;
+    const char* reason;  // a part of the reason given
+};
+
+const DamagedCase kDamagedCases[] = {
+    {"PNG signature changed", "rgb8.png", [](Bytes& f) { f[1] = 'Q'; }, "not an image format"},
+    {"PNG header checksum wrong", "rgb8.png", [](Bytes& f) { f[30] ^= 1; }, "damaged"},
+    {"PNG width 0", "rgb8.png", [](Bytes& f) { SetPngHeaderField(f, kPngWidth, 0, 4); }, "damaged"},
+    {"PNG wider than a row of 32-bit size", "rgb8.png",
+     [](Bytes& f) {
+         SetPngHeaderField(f, kPngWidth, 0x30000000, 4);
+         SetPngHeaderField(f, kPngHeight, 1, 4);
+     },
+     "its size 805306368 x 1 is not supported"},
+    {"PNG bit depth 3", "rgb8.png", [](Bytes& f) { SetPngHeaderField(f, kPngBitDepth, 3, 1); }, "damaged"},
+    {"PNG image data changed", "rgb8.png", [](Bytes& f) { f[f.size() / 2] ^= 0x55; }, "damaged"},
+    {"JPEG frame height 0", "ycc420.jpg",
+     [](Bytes& f) {
+         size_t frame = JpegMarker(f, 0xC0);  // FF C0, length, precision, height, width
+         f[frame + 5] = 0;
+         f[frame + 6] = 0;
+     },
+     "damaged"},
+    {"JPEG frame of 9 components", "ycc420.jpg", [](Bytes& f) { f[JpegMarker(f, 0xC0) + 9] = 9; }, "damaged"},
+    {"JPEG scan ended by an early end marker", "ycc420.jpg",
+     [](Bytes& f) {
+         size_t scan = JpegMarker(f, 0xDA);
+         f[scan + 40] = 0xFF;
+         f[scan + 41] = 0xD9;
+     },
+     "cut short"},
+    {"TIFF directory beyond the end", "group4.tif", [](Bytes& f) { f[7] = 0x7F; }, "damaged"},
+    {"TIFF width 0", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffWidthEntry, 0); }, ""},
+    {"TIFF 3 bits a sample", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffBitsEntry, 3); },
+     "3 bits a sample are not supported"},
+    {"TIFF of a transparency mask", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffPhotometricEntry, 4); },
+     "TIFF files of colour kind 4 are not supported"},
+    {"TIFF strip beyond the end", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffStripOffsetEntry, 0x7000); },
+     "damaged or cut short"},
+};
+
+}  // namespace
+
+TEST(ImageCodecs, DamagedFilesAreRefusedWithTheirReason)
+{
+    std::string dir = MakeScratchDir("damaged");
+    for (const DamagedCase& test : kDamagedCases) {
+        SCOPED_TRACE(test.what);
+        Bytes file = ReadFileBytes(kImages + test.file);
+        ASSERT_FALSE(file.empty());
+        test.damage(file);
+        WriteFileBytes(dir + "damaged", file);
+        Decoded decoded = DecodeFile(dir + "damaged");
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_NE(std::string::npos, decoded.reason.find(test.reason)) << decoded.reason;
+        EXPECT_NE("", decoded.reason);
+    }
+}
+
+// Files that are not damaged but hold what the readers do not take, and
+// files that are not images at all.
+TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
+{
+    std::string dir = MakeScratchDir("other");
+    WriteFileBytes(dir + "empty", Bytes{});
+    WriteFileBytes(dir + "text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteFileBytes(dir + "picture.png", kit::BmpBytes(kit::BmpPicture{}));
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {kImages + "cmyk16.tif", "16-bit CMYK is not supported"},
+        {kImages + "float.tif", "TIFF files with signed or floating-point samples are not supported"},
+        {kImages + "lab.tif", "TIFF files in CIE L*a*b* are not supported"},
+        {dir + "empty", "the file is empty"},
+        {dir + "text", "not an image format this host can read (PNG, JPEG, BMP or TIFF)"},
+        {dir + "missing.png", "file not found"},
+        {dir, "it is a folder"},
+        {dir + "picture.png", "BMP files are read by the BMP reader"},  // by its bytes, not its name
+    };
+    for (const auto& test : cases) {
+        Decoded decoded = DecodeFile(test.path);
+        EXPECT_FALSE(decoded.ok) << test.path;
+        EXPECT_EQ(test.reason, decoded.reason) << test.path;
+    }
+    NativeFormat format = kNativeFormatUnknown;
+    NativeReason reason = {};
+    EXPECT_EQ(1, DetectNativeFormat((dir + "picture.png").c_str(), &format, &reason));
+    EXPECT_EQ(kNativeFormatBmp, format);
+    EXPECT_STREQ("BMP", NativeFormatName(format));
+}
+
+// A row asked for after the last one is refused; the image stays intact.
+TEST(ImageCodecs, NoRowAfterTheLast)
+{
+    for (const char* file : {"rgb8.png", "ycc420.jpg", "lzw.tif"}) {
+        NativeInput input;
+        NativeReason reason = {};
+        ASSERT_EQ(1, OpenNativeInput((kImages + file).c_str(), &input, &reason)) << reason.text;
+        Bytes row(3 * static_cast<size_t>(input.width));
+        for (int32_t y = 0; y < input.height; ++y) ASSERT_EQ(1, ReadNativeRow(&input, row.data(), &reason)) << file;
+        EXPECT_EQ(0, ReadNativeRow(&input, row.data(), &reason)) << file;
+        EXPECT_STREQ("every row has been read", reason.text);
+        CloseNativeInput(&input);
+    }
+}
+
+namespace {
+
+// What a shell command printed.
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (size_t count = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    EXPECT_EQ(0, pclose(pipe)) << command;
+    return output;
+}
+
+// Writes the image to path in format; each call's result in `steps`
+// ("b" began, "w" every row written, "f" finished), the first failure's
+// reason in `reason`.
+struct Written {
+    std::string steps;
+    std::string reason;
+};
+
+Written WriteImage(const std::string& path, NativeFormat format, const Decoded& image, double dpi_x,
+                   double dpi_y)
+{
+    Written written;
+    NativeOutput output;
+    NativeReason reason = {};
+    if (!BeginNativeOutput(path.c_str(), format, image.width, image.height, dpi_x, dpi_y, &output, &reason)) {
+        written.reason = reason.text;
+        return written;
+    }
+    written.steps += "b";
+    size_t stride = size_t{3} * static_cast<size_t>(image.width);
+    for (int32_t y = 0; y < image.height; ++y) {
+        if (!WriteNativeRow(&output, image.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
+            written.reason = reason.text;
+            EXPECT_EQ(0, WriteNativeRow(&output, image.bgr.data(), &reason));
+            EXPECT_EQ(0, FinishNativeOutput(&output, &reason));  // abandons the file
+            return written;
+        }
+    }
+    written.steps += "w";
+    if (!FinishNativeOutput(&output, &reason)) {
+        written.reason = reason.text;
+        return written;
+    }
+    written.steps += "f";
+    return written;
+}
+
+// ImageMagick's decoding of a file written here, as BGR.
+Bytes ImageMagickBgr(const std::string& path)
+{
+    CommandOutput(std::string(ZQ_CONVERT) + " '" + path + "' -depth 8 rgb:'" + path + ".rgb'");
+    Bytes rgb = ReadFileBytes(path + ".rgb");
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+    return rgb;
+}
+
+}  // namespace
+
+// A TIFF written here reads back in ImageMagick pixel for pixel, as 8-bit
+// RGB without compression, with its resolution; a JPEG within what its
+// compression loses, at quality 90 with 4:2:0 chroma, with its resolution.
+TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
+{
+    Decoded image;
+    image.width = 37;
+    image.height = 23;
+    image.bgr = ReferenceBgr("rgb8.png", kEightBits);
+    std::string dir = MakeScratchDir("written");
+
+    Written tiff = WriteImage(dir + "out.tif", kNativeFormatTiff, image, 150.0, 72.0);
+    ASSERT_EQ("bwf", tiff.steps) << tiff.reason;
+    EXPECT_EQ("", FirstDifference(ImageMagickBgr(dir + "out.tif"), image.bgr, image.width, 0));
+    EXPECT_EQ("None 150 72 PixelsPerInch RGB 8 unspecified",
+              CommandOutput(std::string(ZQ_IDENTIFY) + " -format '%C %[fx:resolution.x] %[fx:resolution.y] %U "
+                            "%[tiff:photometric] %z %[tiff:alpha]' '" + dir + "out.tif'"));
+
+    // A smooth picture, so that what the compression loses stays small.
+    image.width = 64;
+    image.height = 48;
+    image.bgr = ReferenceBgr("smooth.png", kEightBits);
+    Written jpeg = WriteImage(dir + "out.jpg", kNativeFormatJpeg, image, 150.0, 72.0);
+    ASSERT_EQ("bwf", jpeg.steps) << jpeg.reason;
+    Bytes back = ImageMagickBgr(dir + "out.jpg");
+    ASSERT_EQ(image.bgr.size(), back.size());
+    double total = 0.0;
+    for (size_t i = 0; i < back.size(); ++i) total += std::abs(back[i] - image.bgr[i]);
+    EXPECT_LT(total / static_cast<double>(back.size()), 2.0);
+    EXPECT_EQ("", FirstDifference(back, image.bgr, image.width, 12));
+    EXPECT_EQ("90 2x2,1x1,1x1 150 72 PixelsPerInch",
+              CommandOutput(std::string(ZQ_IDENTIFY) + " -format '%Q %[jpeg:sampling-factor] %[fx:resolution.x] "
+                            "%[fx:resolution.y] %U' '" + dir + "out.jpg'"));
+}
+
+// A file that cannot be written fails with the reason: a full disk at the
+// first write that reaches it (at the latest when the file is finished), a
+// missing folder at the start.
+TEST(ImageCodecs, WriteFailuresAreReported)
+{
+    // Noise, which compresses to several buffers' worth of file.
+    Decoded image;
+    image.width = 1024;
+    image.height = 256;
+    uint32_t noise = 1;
+    for (size_t i = 0; i < size_t{3} * 1024 * 256; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        image.bgr.push_back(static_cast<uint8_t>(noise >> 23));
+    }
+    std::string dir = MakeScratchDir("unwritable");
+    for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
+        SCOPED_TRACE(NativeFormatName(format));
+        Written full = WriteImage("/dev/full", format, image, 96.0, 96.0);
+        // TIFF writes its header at the start, JPEG its rows a buffer at a time.
+        EXPECT_EQ(format == kNativeFormatJpeg ? "b" : "", full.steps);
+        EXPECT_EQ("the disk is full", full.reason);
+        Written nowhere = WriteImage(dir + "gone/out", format, image, 96.0, 96.0);
+        EXPECT_EQ("", nowhere.steps);
+        EXPECT_EQ("its folder does not exist", nowhere.reason);
+    }
+}
+
+// Rows too few or too many, sizes and formats not written here.
+TEST(ImageCodecs, OutputsTakeTheirRowsAndNoMore)
+{
+    std::string dir = MakeScratchDir("rows");
+    const uint8_t row[6] = {1, 2, 3, 4, 5, 6};
+    NativeReason reason = {};
+    for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
+        SCOPED_TRACE(NativeFormatName(format));
+        NativeOutput output;
+        std::string path = dir + "out";
+        ASSERT_EQ(1, BeginNativeOutput(path.c_str(), format, 2, 2, 96.0, 96.0, &output, &reason)) << reason.text;
+        ASSERT_EQ(1, WriteNativeRow(&output, row, &reason)) << reason.text;
+        EXPECT_EQ(0, FinishNativeOutput(&output, &reason));
+        EXPECT_STREQ("only 1 of 2 rows were written", reason.text);
+
+        ASSERT_EQ(1, BeginNativeOutput(path.c_str(), format, 2, 1, 96.0, 96.0, &output, &reason)) << reason.text;
+        ASSERT_EQ(1, WriteNativeRow(&output, row, &reason)) << reason.text;
+        EXPECT_EQ(0, WriteNativeRow(&output, row, &reason));
+        EXPECT_STREQ("every row has been written", reason.text);
+        EXPECT_EQ(1, FinishNativeOutput(&output, &reason)) << reason.text;
+        Decoded back = DecodeFile(path);
+        EXPECT_TRUE(back.ok) << back.reason;
+        EXPECT_EQ(2, back.width);
+        EXPECT_EQ(1, back.height);
+    }
+    const struct {
+        NativeFormat format;
+        int32_t width;
+        const char* reason;
+    } refused[] = {
+        {kNativeFormatPng, 2, "PNG files are written by the platform-free writer"},
+        {kNativeFormatBmp, 2, "BMP files are written by the platform-free writer"},
+        {kNativeFormatJpeg, 65501, "JPEG files hold at most 65500 pixels a side"},
+        {kNativeFormatTiff, 0, "its size 0 x 2 is not supported"},
+        {kNativeFormatTiff, 715827883, "its size 715827883 x 2 is not supported"},  // 3 × width > INT32_MAX
+    };
+    for (const auto& test : refused) {
+        NativeOutput output;
+        EXPECT_EQ(0, BeginNativeOutput((dir + "refused").c_str(), test.format, test.width, 2, 96.0, 96.0, &output,
+                                       &reason));
+        EXPECT_STREQ(test.reason, reason.text);
+    }
+}

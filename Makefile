@@ -49,9 +49,9 @@ test-native: deps build-native build-native-asan
 test-fuzz: deps build-fuzz
 	ctest --preset fuzz -j $(JOBS)
 
-# A Wine program now and then fails to start at all; such a test is run once
-# more, and named at the end when it passed only on that second run. A test
-# that fails on its own fails twice.
+# A Wine program now and then ends before it has run, on a busy machine; such
+# a test is run once more, and named at the end when it passed only on that
+# second run. A test that fails on its own fails twice.
 WINE_RETRIED = build/wine-retried.txt
 WINE_CTEST = scripts/ctest-retrying $(WINE_RETRIED)
 test-wine: deps build-win32 build-win64

@@ -1,14 +1,16 @@
 # The user's commands. Each first installs what is missing (scripts/setup-deps).
 #   make demo         the filter over the shipped sample image -> out/demo.png
-#   make test         every test: native (plain and sanitized), then Windows 32/64 under Wine
+#   make test         every test: native (plain and sanitized), each fuzz target over its
+#                     corpus, then Windows 32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
 #   make bench        the filter run beside the copy floor, zqhost beside ImageMagick, painting times
 #   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
+# Every build folder is a CMake preset (CMakePresets.json).
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
 
-.PHONY: all deps build demo test test-native test-fuzz test-wine fuzz screenshots bench clean
+.PHONY: all deps tools build demo test test-native test-fuzz test-wine fuzz screenshots bench dist clean
 
 all: build
 
@@ -24,6 +26,13 @@ build/%/CMakeCache.txt: | deps
 build-%: build/%/CMakeCache.txt
 	cmake --build --preset $* -j $(JOBS)
 
+# The pattern and sample generators of the native build: the Windows and fuzz
+# builds run them from there, so they are built before those are configured.
+tools: build/native/CMakeCache.txt
+	cmake --build --preset tools -j $(JOBS)
+build/win32/CMakeCache.txt build/win64/CMakeCache.txt build/fuzz/CMakeCache.txt: | tools
+build-win32 build-win64 build-fuzz: tools
+
 build: deps build-native build-win32 build-win64
 
 demo: deps build-win64
@@ -36,39 +45,39 @@ test-native: deps build-native build-native-asan
 	ctest --preset native -j $(JOBS)
 	ctest --preset native-asan -j $(JOBS)
 
-# A Wine program now and then fails to start at all ("ShellExecuteEx failed");
-# such a test is run once more. A test that fails on its own fails twice.
-WINE_CTEST = --repeat until-pass:2
+# Each fuzz target once over its seed corpus and its committed findings.
+test-fuzz: deps build-fuzz
+	ctest --preset fuzz -j $(JOBS)
+
+# A Wine program now and then ends before it has run, on a busy machine; such
+# a test is run once more, and named at the end when it passed only on that
+# second run. A test that fails on its own fails twice.
+WINE_RETRIED = build/wine-retried.txt
+WINE_CTEST = scripts/ctest-retrying $(WINE_RETRIED)
 # The cross-check runs the native zqhost beside zqhost.exe.
 test-wine: deps build-native build-win32 build-win64
-	$(WINE) --depth 24 -- sh -c 'ctest --preset win32 $(WINE_CTEST) && ctest --preset win64 $(WINE_CTEST)'
-	$(WINE) --depth 16 -- sh -c 'ctest --preset win32 -L display $(WINE_CTEST) && ctest --preset win64 -L display $(WINE_CTEST)'
-
-# The fuzz targets: clang with libFuzzer, in a build folder of their own.
-FUZZ_SECONDS ?= 60
-fuzz: deps
-	cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build/fuzz -j $(JOBS)
-	fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
-
-test-fuzz:
-	$(MAKE) fuzz FUZZ_SECONDS=30
+	@rm -f $(WINE_RETRIED)
+	$(WINE) --depth 24 -- sh -c '$(WINE_CTEST) --preset win32 && $(WINE_CTEST) --preset win64'
+	$(WINE) --depth 16 -- sh -c '$(WINE_CTEST) --preset win32 -L display && $(WINE_CTEST) --preset win64 -L display'
+	@scripts/ctest-retrying --report $(WINE_RETRIED)
 
 test: test-native test-fuzz test-wine
+
+# Timed fuzzing; a finding is left in build/fuzz/findings/.
+FUZZ_SECONDS ?= 60
+fuzz: deps build-fuzz
+	fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 screenshots: deps build-win32 build-win64
 	scripts/screenshots
 
 # Only what the zips hold is built; VERSION is project()'s in CMakeLists.txt.
-.PHONY: dist
-dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt
+dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt tools
 	rm -f dist/zq_mesh-*.zip
 	cmake --build --preset win32 -j $(JOBS) --target dist
 	cmake --build --preset win64 -j $(JOBS) --target dist
 
-bench: deps build-win64
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build/bench --target filter_bench zqhost_native -j $(JOBS)
+bench: deps build-win64 build-bench
 	build/bench/bin/filter_bench
 # The same runs through libzq_mesh.so, loaded as a host loads it.
 	ZQ_MESH_LIBRARY=build/bench/bin/libzq_mesh.so build/bench/bin/filter_bench --benchmark_filter='^filter/8192x8192/'

@@ -5,7 +5,4 @@ target_include_directories(paint_timing PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOUR
 target_compile_options(paint_timing PRIVATE ${ZQ_WARNINGS})
 target_link_libraries(paint_timing PRIVATE zq_core_win user32 gdi32)
 target_link_options(paint_timing PRIVATE -static)
-add_dependencies(paint_timing zq_mesh)
-if(TARGET pattern_files)
-    add_dependencies(paint_timing pattern_files)
-endif()
+add_dependencies(paint_timing zq_mesh pattern_files)

@@ -1,9 +1,9 @@
 # Distribution: the version resources of the plug-in and the host, and the zip
 # a user unpacks into an editor's plug-in folder. Included by windows.cmake
-# once the plug-in, the host and the pattern tools are defined.
+# once the plug-in and the host are defined and the native tools are found.
 #
-#   build/<preset>/dist/zq_mesh-VERSION-win32.zip (or -win64), made with every
-#   build, so that the tests run what is shipped;
+#   build/<preset>/dist/zq_mesh-VERSION-win32.zip (or -win64), brought up to date
+#   by every build, so that the tests run what is shipped;
 #   target "dist": copies it to ZQ_DIST_DIR (dist/ at the top by default).
 #
 # VERSION is the project() version of the top CMakeLists.txt and nothing else.
@@ -40,24 +40,24 @@ endforeach()
 
 # The zip is laid out in a fresh folder each time: the patterns come straight
 # from the generator, so nothing the tests put beside the built DLL gets in.
-# It is made on every build (it takes a moment), like the pattern files.
+# It is packed again when the plug-in, the host, a note or the generator changed.
 find_program(ZQ_ZIP zip REQUIRED)
 set(ZQ_DIST_ZIP_NAME zq_mesh-${ZQ_VERSION}-${ZQ_BITNESS}.zip)
 set(ZQ_DIST_ZIP ${CMAKE_BINARY_DIR}/dist/${ZQ_DIST_ZIP_NAME})
 set(ZQ_DIST_STAGE ${CMAKE_BINARY_DIR}/dist-stage)
-add_custom_target(zq_dist_zip ALL
+add_custom_command(OUTPUT ${ZQ_DIST_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZQ_DIST_STAGE} ${CMAKE_BINARY_DIR}/dist
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZQ_DIST_STAGE}/zq_mesh ${CMAKE_BINARY_DIR}/dist
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zq_mesh> $<TARGET_FILE:zqhost> ${ZQ_DIST_TEXTS}
             ${ZQ_DIST_STAGE}
-    COMMAND ${ZQ_TOOLS_BIN}/make-patterns ${ZQ_DIST_STAGE}/zq_mesh
+    COMMAND ${ZQ_MAKE_PATTERNS} ${ZQ_DIST_STAGE}/zq_mesh
     COMMAND ${CMAKE_COMMAND} -E chdir ${ZQ_DIST_STAGE} ${ZQ_ZIP} -q -X -r ${ZQ_DIST_ZIP}
             $<TARGET_FILE_NAME:zq_mesh> zq_mesh $<TARGET_FILE_NAME:zqhost> LIESMICH.txt README.txt
-    BYPRODUCTS ${ZQ_DIST_ZIP}
+    DEPENDS zq_mesh zqhost ${ZQ_DIST_TEXTS} ${ZQ_MAKE_PATTERNS}
     COMMENT "Packing ${ZQ_DIST_ZIP_NAME}"
     VERBATIM
 )
-add_dependencies(zq_dist_zip zq_mesh zqhost native_tools)
+add_custom_target(zq_dist_zip ALL DEPENDS ${ZQ_DIST_ZIP})
 
 set(ZQ_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder the dist target copies the zip to")
 add_custom_target(dist

@@ -43,32 +43,30 @@ endfunction()
 
 zq_add_plugin_dll(zq_mesh ZQ_MESH ${CMAKE_SOURCE_DIR}/resources/zq_mesh.rc)
 
-# The pattern set and the sample image are made by native tools of ours,
-# built here as a separate native project.
-include(ExternalProject)
-if(EXISTS ${CMAKE_SOURCE_DIR}/patterns/CMakeLists.txt)
-ExternalProject_Add(native_tools
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}/patterns
-    BINARY_DIR ${CMAKE_BINARY_DIR}/native-tools
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON
-)
-set(ZQ_TOOLS_BIN ${CMAKE_BINARY_DIR}/native-tools)
-add_custom_target(pattern_files ALL
-    COMMAND ${ZQ_TOOLS_BIN}/make-patterns ${CMAKE_BINARY_DIR}/bin/zq_mesh
-    COMMAND ${ZQ_TOOLS_BIN}/make-sample ${CMAKE_BINARY_DIR}/share/sample.png
-    DEPENDS native_tools
-    COMMENT "Writing the pattern set and the sample image"
+# The shipped pattern set beside the DLL and the demo's sample picture, written
+# by the native tools; each is written again only when its tool has changed.
+include(cmake/native_tools.cmake)
+set(ZQ_PATTERN_DIR ${CMAKE_BINARY_DIR}/bin/zq_mesh)
+set(ZQ_SAMPLE_PICTURE ${CMAKE_BINARY_DIR}/share/sample.png)
+# The generator names the files of the set; the default pattern stands for them.
+add_custom_command(OUTPUT ${ZQ_PATTERN_DIR}/mesh1.bmp
+    COMMAND ${ZQ_MAKE_PATTERNS} ${ZQ_PATTERN_DIR}
+    DEPENDS ${ZQ_MAKE_PATTERNS}
+    COMMENT "Writing the pattern set"
     VERBATIM
 )
-endif()
+add_custom_target(pattern_files ALL DEPENDS ${ZQ_PATTERN_DIR}/mesh1.bmp)
+add_custom_command(OUTPUT ${ZQ_SAMPLE_PICTURE}
+    COMMAND ${ZQ_MAKE_SAMPLE} ${ZQ_SAMPLE_PICTURE}
+    DEPENDS ${ZQ_MAKE_SAMPLE}
+    COMMENT "Writing the sample picture"
+    VERBATIM
+)
+add_custom_target(sample_picture ALL DEPENDS ${ZQ_SAMPLE_PICTURE})
 
-foreach(folder host tests/host)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
-        add_subdirectory(${folder})
-    endif()
-endforeach()
+add_subdirectory(host)
+add_subdirectory(tests/host)
+add_subdirectory(scripts/screens)
 
 # GoogleTest from Debian's sources, built for the target.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -80,4 +78,4 @@ add_subdirectory(tests/wine)
 include(cmake/dist.cmake)
 
 # The timing program of the dialogs' pictures, run by make bench.
-include(bench/paint_timing.cmake OPTIONAL)
+include(bench/paint_timing.cmake)

@@ -1,7 +1,8 @@
 # The native zqhost beside this build's zqhost.exe on the same pictures
 # (tests/host/cross_check.sh), in the Wine pass. The native zqhost is the
-# native preset's, which make test builds first.
-set(ZQ_NATIVE_ZQHOST ${CMAKE_SOURCE_DIR}/build/native/bin/zqhost CACHE FILEPATH
+# native build's, in the folder of the native tools this build runs
+# (ZQ_TOOLS_DIR), which make test-wine builds first.
+set(ZQ_NATIVE_ZQHOST ${ZQ_TOOLS_DIR}/zqhost CACHE FILEPATH
     "The native zqhost that the cross-check runs beside zqhost.exe")
 set(name "${CMAKE_SYSTEM_PROCESSOR}.host.cross_check")
 add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cross_check.sh)

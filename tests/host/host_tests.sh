@@ -6,8 +6,7 @@
 # ctest runs one CASE per test inside scripts/with-wine. The environment names
 # the programs: ZQHOST, ZQ_PLUGIN_DIR (folder of ZQ_MESH.dll), ZQ_STUB_PLUGIN,
 # ZQ_SCRIPTED_PLUGIN, ZQ_WIC_DECODE, ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and
-# ZQ_SCRATCH. Exit 0 when every check of the
-# case held, 1 when one failed, 77 when the case cannot run yet.
+# ZQ_SCRATCH. Exit 0 when every check of the case held, 1 when one failed.
 set -u
 
 source "$(dirname "$0")/../zqhost_checks.sh"
@@ -170,9 +169,11 @@ run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 # interrupt_batch OUT_DIR SIGNAL OPTIONS...: runs apply over
 # $scratch/many/*.png into OUT_DIR and sends SIGNAL (INT: Ctrl+C) once the
 # first file has begun: to the Windows process, which is the launcher itself
-# (32 bits) or a process it started (64 bits), the launcher neither passing
-# the signal on nor minding it; natively to zqhost itself. Checks that the
-# run ends at once with status 130, no summary and no temporary file.
+# (under scripts/with-wine, whose `wine` runs each program with the loader of
+# its bitness) or a process it started (the 32-bit loader handing on a 64-bit
+# program), such a launcher neither passing the signal on nor minding it;
+# natively to zqhost itself. Checks that the run ends at once with status
+# 130, no summary and no temporary file.
 interrupt_batch() {
     local out_dir=$1 signal=$2
     shift 2
@@ -213,18 +214,6 @@ interrupt_batch() {
 
 # The picture of an unreadable input, for batches with a failure in them.
 make_unreadable() { echo "not an image" >"$1"; }
-
-# Skips the case (status 77) while the plug-in has no FilterOption yet.
-require_filter_option() {
-    local probe_dir="$scratch/lonely"
-    mkdir -p "$probe_dir"
-    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$probe_dir/"
-    zq options --plugin "$probe_dir/ZQ_MESH.dll" --settings "$scratch/probe"
-    if grep -qF "has no export FilterOption" <<<"$err"; then
-        echo "SKIP: the plug-in has no FilterOption export yet"
-        exit 77
-    fi
-}
 
 case "$case_name" in
 
@@ -1078,8 +1067,9 @@ help_and_version)
     ;;
 
 options_no_patterns)
-    require_filter_option
-    # The copy beside which there is no zq_mesh folder (see require_filter_option).
+    # A copy of the plug-in beside which there is no zq_mesh folder.
+    mkdir -p "$scratch/lonely"
+    cp "$ZQ_PLUGIN_DIR/ZQ_MESH.dll" "$scratch/lonely/"
     zq options --plugin "$scratch/lonely/ZQ_MESH.dll" --settings "$scratch/s"
     expect_status 9 "no patterns"
     expect_stderr "found no pattern files" "no patterns"
@@ -1088,7 +1078,6 @@ options_no_patterns)
     ;;
 
 options_dialog)
-    require_filter_option
     make_mesh_pattern mesh
     # OK saves the settings (here the defaults, there being no file); Cancel saves nothing.
     wine "$ZQ_OPTIONS_DRIVER" ok "$ZQHOST" --settings "$scratch/confirmed" || fail "OK run"

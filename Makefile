@@ -42,7 +42,8 @@ test-native: deps build-native build-native-asan
 # A Wine program now and then fails to start at all ("ShellExecuteEx failed");
 # such a test is run once more. A test that fails on its own fails twice.
 WINE_CTEST = --repeat until-pass:2
-test-wine: deps build-win32 build-win64
+# The cross-check runs the native zqhost beside zqhost.exe.
+test-wine: deps build-native build-win32 build-win64
 	$(WINE) --depth 24 -- sh -c 'ctest --preset win32 $(WINE_CTEST) && ctest --preset win64 $(WINE_CTEST)'
 	$(WINE) --depth 16 -- sh -c 'ctest --preset win32 -L display $(WINE_CTEST) && ctest --preset win64 -L display $(WINE_CTEST)'
 

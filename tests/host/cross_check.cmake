@@ -1,0 +1,11 @@
+# The native zqhost beside this build's zqhost.exe on the same pictures
+# (tests/host/cross_check.sh), in the Wine pass. The native zqhost is the
+# native preset's, which make test builds first.
+set(ZQ_NATIVE_ZQHOST ${CMAKE_SOURCE_DIR}/build/native/bin/zqhost CACHE FILEPATH
+    "The native zqhost that the cross-check runs beside zqhost.exe")
+set(name "${CMAKE_SYSTEM_PROCESSOR}.host.cross_check")
+add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cross_check.sh)
+set_tests_properties(${name} PROPERTIES
+    LABELS wine
+    TIMEOUT 600
+    ENVIRONMENT "ZQHOST=$<TARGET_FILE:zqhost>;ZQ_NATIVE_ZQHOST=${ZQ_NATIVE_ZQHOST};ZQ_SCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch")

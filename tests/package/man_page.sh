@@ -8,11 +8,7 @@
 # The environment names ZQHOST and ZQ_SOURCE_DIR.
 set -u
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../zqhost_checks.sh"
 
 page="$ZQ_SOURCE_DIR/packaging/zqhost.1"
 

@@ -62,9 +62,13 @@ expect_field() {
 # The package that holds the library file at path, whichever of the merged
 # /lib and /usr/lib spellings dpkg has it under.
 owning_package() {
-    local path=$1 candidate
+    local path=$1 candidate owner
     for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
-        dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+        owner=$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1)
+        if [ -n "$owner" ]; then
+            echo "$owner"
+            return 0
+        fi
     done
     return 1
 }
@@ -91,7 +95,8 @@ check_control() {
     # Every library the programs link is a dependency, as is the sheet's font.
     local depends names elf needed path package
     depends=$(dpkg-deb -f "$deb" Depends)
-    names=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | tr '\n' ' ') "
+    # One space before and after each name (tr leaves one at the end).
+    names=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | tr '\n' ' ')"
     [[ "$names" == *" fonts-liberation "* ]] || fail "Depends lacks fonts-liberation: $depends"
     for elf in "$root/usr/bin/zqhost" "$library_dir/libzq_mesh.so.$ZQ_VERSION"; do
         for needed in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do

@@ -71,11 +71,11 @@ dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt
 
 bench: deps build-win64
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build/bench --target filter_bench -j $(JOBS)
+	cmake --build build/bench --target filter_bench zqhost_native -j $(JOBS)
 	build/bench/bin/filter_bench
 # The same runs through libzq_mesh.so, loaded as a host loads it.
 	ZQ_MESH_LIBRARY=build/bench/bin/libzq_mesh.so build/bench/bin/filter_bench --benchmark_filter='^filter/8192x8192/'
-	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 && wine build/win64/bin/paint_timing.exe'
+	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 build/bench && wine build/win64/bin/paint_timing.exe'
 	$(WINE) --depth 16 -- wine build/win64/bin/paint_timing.exe
 
 # The native edition. Only what is installed is built; PREFIX/lib/zq_mesh/

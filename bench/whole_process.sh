@@ -6,9 +6,13 @@
 # PNG to PNG. The outputs are checked to be identical pixel for pixel (and
 # zqhost's PNG to pass pngcheck) before anything is timed. Then one large run:
 # BMP to PNG of a 32768 x 32768 picture (3 GiB of pixels), with zqhost's peak
-# resident memory.
+# resident memory. The native zqhost runs every case too, beside both (its
+# outputs must be zqhost.exe's, byte for byte), and the large picture's PNG to
+# PNG as well, its peak resident memory from /usr/bin/time -v.
 #
-#   bench/whole_process.sh [BUILD_DIR]    (inside scripts/with-wine; BUILD_DIR: build/win64)
+#   bench/whole_process.sh [BUILD_DIR [NATIVE_BUILD_DIR]]
+#       (inside scripts/with-wine; BUILD_DIR: build/win64, NATIVE_BUILD_DIR:
+#       build/bench, an optimised native build with bin/zqhost)
 #
 # ZQ_BENCH_RUNS (default 5) and ZQ_BENCH_PNG_RUNS (default 3) set the number of
 # runs of the pairs without and with PNG output; the runs of the three commands
@@ -20,6 +24,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build/win64}" && pwd)
+native_build=$(cd "${2:-$here/build/bench}" && pwd)
 runs=${ZQ_BENCH_RUNS:-5}
 png_runs=${ZQ_BENCH_PNG_RUNS:-3}
 magick=/usr/bin/convert
@@ -30,9 +35,11 @@ pattern=mesh1.bmp
 fill=200,40,0
 
 zqhost="$build/bin/zqhost.exe"
+native_zqhost="$native_build/bin/zqhost"
 pattern_file="$build/bin/zq_mesh/$pattern"
 sample="$build/share/sample.png"
-for needed in "$zqhost" "$pattern_file" "$sample" "$magick" "$compare" "$(command -v pngcheck || echo pngcheck)"; do
+for needed in "$zqhost" "$native_zqhost" "$pattern_file" "$sample" "$magick" "$compare" /usr/bin/time \
+    "$(command -v pngcheck || echo pngcheck)"; do
     [ -e "$needed" ] || { echo "whole_process: missing $needed" >&2; exit 1; }
 done
 command -v wine >/dev/null || { echo "whole_process: run it inside scripts/with-wine" >&2; exit 1; }
@@ -92,6 +99,7 @@ magick_filter() {
 }
 magick_copy() { "$magick" "$1" -type TrueColor "$2"; }
 zqhost_apply() { wine "$zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
+native_apply() { "$native_zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
 
 # Wall-clock seconds of one command; its own output goes to run.log.
 milliseconds_of() {
@@ -139,6 +147,17 @@ measure() {
     echo "$(((end - start) / 1000000)) $peak $ticks"
 }
 
+# native_measure IN OUT: runs the native zqhost under /usr/bin/time -v and
+# prints "milliseconds peak-KiB cpu-seconds".
+native_measure() {
+    /usr/bin/time -v -o time.log "$native_zqhost" apply "$1" "$2" --settings settings 2>zqhost.err >>run.log ||
+        { echo "whole_process: the native zqhost failed on $1" >&2; cat zqhost.err >&2; exit 1; }
+    awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
+                /Maximum resident set size/ { peak = $2 }
+                /User time|System time/ { cpu += $2 }
+                END { printf "%d %d %.2f\n", s * 1000, peak, cpu }' time.log
+}
+
 # cores_busy MILLISECONDS TICKS: processor time over wall time.
 cores_busy() { awk -v ms="$1" -v ticks="$2" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", ticks / hz / (ms / 1000) }'; }
 
@@ -148,7 +167,7 @@ summary() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 pairs=("bmp bmp" "bmp png" "png png")
-declare -A report sizes peaks busy
+declare -A report sizes peaks busy native_report native_peaks native_busy
 for pair in "${pairs[@]}"; do
     read -r from to <<<"$pair"
     key="$from-$to"
@@ -170,25 +189,36 @@ for pair in "${pairs[@]}"; do
     fi
     peaks[$key]=$((peak / 1024))
     busy[$key]=$(cores_busy "$ms" "$ticks")
+    read -r ms peak cpu <<<"$(native_measure "in.$from" "native.$to")"
+    if ! cmp -s "native.$to" "zq.$to"; then
+        echo "whole_process: the native zqhost's $key output is not zqhost.exe's" >&2
+        exit 1
+    fi
+    native_peaks[$key]=$((peak / 1024))
+    native_busy[$key]=$(awk -v ms="$ms" -v cpu="$cpu" 'BEGIN { printf "%.1f", cpu / (ms / 1000) }')
     sizes[$key]="$(stat -c %s "zq.$to") $(stat -c %s "im.$to")"
     : >times
     for run in $(seq 1 "$count"); do
         echo "whole_process: $from to $to, run $run of $count" >&2
         z=$(milliseconds_of zqhost_apply "in.$from" "zq.$to")
+        n=$(milliseconds_of native_apply "in.$from" "native.$to")
         m=$(milliseconds_of magick_filter "in.$from" "$coder:im.$to")
         c=$(milliseconds_of magick_copy "in.$from" "$coder:copy.$to")
-        echo "$z $m $c" >>times
+        echo "$z $m $c $n" >>times
     done
     report[$key]="$(awk '{ print $1 / 1000 }' times | summary) $(awk '{ print $2 / 1000 }' times | summary) \
 $(awk '{ print $3 / 1000 }' times | summary) $(awk '{ print $2 / $1 }' times | summary) \
 $(awk '{ print $3 / $1 }' times | summary)"
-    rm -f "copy.$to"
+    native_report[$key]="$(awk '{ print $4 / 1000 }' times | summary) $(awk '{ print $2 / $4 }' times | summary) \
+$(awk '{ print $1 / $4 }' times | summary)"
+    rm -f "copy.$to" "native.$to"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The large run: the 8192 x 8192 picture's rows, four to a row, make a
 # 32768 x 2048 picture; sixteen of them one above the other make the input.
 large_line=""
+native_large_lines=()
 large_needed_kib=$((6 * 1024 * 1024))
 large_free_kib=$(free_kib_of "$work")
 if [ -z "$large_free_kib" ] || [ "$large_free_kib" -lt "$large_needed_kib" ]; then
@@ -223,7 +253,27 @@ else
     large_line="$(awk -v ms="$large_ms" 'BEGIN { printf "%.1f s", ms / 1000 }'), peak resident memory \
 $((large_peak / 1024)) MiB, $(cores_busy "$large_ms" "$large_ticks") cores busy on average, \
 PNG of $(stat -c %s large.png) bytes (pngcheck accepts it)"
-    rm -f large.bmp large.png
+    windows_sum=$(md5sum <large.png)
+    rm -f large.png
+    # The native zqhost: the same BMP to PNG (the same file as zqhost.exe's),
+    # then PNG to PNG from what it wrote.
+    for pair in "large.bmp large.png" "large.png large2.png"; do
+        read -r from to <<<"$pair"
+        echo "whole_process: $large_side x $large_side ${from##*.} to PNG, native" >&2
+        read -r large_ms large_peak large_cpu <<<"$(native_measure "$from" "$to")"
+        if [ "$from" = large.bmp ]; then
+            [ "$(md5sum <"$to")" = "$windows_sum" ] ||
+                { echo "whole_process: the native zqhost's large PNG is not zqhost.exe's" >&2; exit 1; }
+            rm -f large.bmp
+        else
+            pngcheck -q "$to" >pngcheck.log 2>&1 ||
+                { echo "whole_process: pngcheck refuses the native large PNG: $(cat pngcheck.log)" >&2; exit 1; }
+        fi
+        native_large_lines+=("$(echo "${from##*.}" | tr a-z A-Z) to PNG: \
+$(awk -v ms="$large_ms" 'BEGIN { printf "%.1f s", ms / 1000 }'), peak resident memory $((large_peak / 1024)) MiB, \
+$(awk -v ms="$large_ms" -v cpu="$large_cpu" 'BEGIN { printf "%.1f", cpu / (ms / 1000) }') cores busy on average")
+    done
+    rm -f large.png large2.png
 fi
 
 cores=$(nproc)
@@ -245,3 +295,21 @@ for pair in "${pairs[@]}"; do
         "${peaks[$key]} MiB" "${busy[$key]}"
 done
 echo "Large run, $large_side x $large_side BMP to PNG: $large_line"
+
+echo
+echo "The native zqhost (Linux, $(basename "$native_build") build, no Wine) on the same inputs, its outputs zqhost.exe's byte"
+echo "for byte; seconds and ratios as above; peak resident memory from /usr/bin/time -v."
+printf "%-9s %-19s %-19s %-19s %-12s %s\n" "in > out" "native s" "IM / native" "Wine / native" "native peak" \
+    "cores busy"
+for pair in "${pairs[@]}"; do
+    read -r from to <<<"$pair"
+    key="$from-$to"
+    read -r nm nl nh im il ih wm wl wh <<<"${native_report[$key]}"
+    printf "%-9s %-19s %-19s %-19s %-12s %s\n" "$from > $to" "$nm ($nl..$nh)" "$im ($il..$ih)" "$wm ($wl..$wh)" \
+        "${native_peaks[$key]} MiB" "${native_busy[$key]}"
+done
+if [ ${#native_large_lines[@]} -eq 0 ]; then
+    echo "Large runs, native: $large_line"
+else
+    for line in "${native_large_lines[@]}"; do echo "Large run, native, $large_side x $large_side $line"; done
+fi

@@ -56,9 +56,7 @@ static void UnmapView(InputFile* file)
 const uint8_t* MapInputView(InputFile* file, uint64_t offset, size_t bytes, char (&why)[kReasonSize])
 {
     UnmapView(file);
-    // The view's pages are read in one go rather than a fault at a time; the
-    // whole view is read through anyway.
-    void* view = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, file->file, static_cast<off_t>(offset));
+    void* view = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, file->file, static_cast<off_t>(offset));
     if (view == MAP_FAILED) {
         SetReason(why, "cannot map %llu bytes of it: %s", static_cast<unsigned long long>(bytes),
                   DescribeSystemError(static_cast<unsigned long>(errno)));

@@ -16,35 +16,9 @@ target_include_directories(zqhost_native_scripted PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(zqhost_native_scripted PRIVATE ${ZQ_WARNINGS})
 add_custom_target(zqhost_native_test_programs ALL DEPENDS zqhost_native zqhost_native_stub zqhost_native_scripted)
 
+include(${CMAKE_SOURCE_DIR}/tests/host/host_cases.cmake)
 set(ZQ_NATIVE_HOST_TEST_CASES
-    apply_png
-    apply_input_formats
-    apply_output_formats
-    apply_large
-    apply_stream_sizes
-    apply_bmp_forms
-    apply_resolution
-    apply_in_place
-    apply_progress
-    apply_batch
-    apply_wildcards
-    apply_out_dir
-    apply_refusals
-    apply_run_settings
-    title
-    config_round_trip
-    config_pattern_check
-    patterns_listing
-    patterns_sheet
-    help_and_version
-    errors_usage
-    errors_images
-    errors_plugin
-    errors_filter
-    errors_filter_rows
-    errors_input_streams
-    errors_output_streams
-    errors_settings
+    ${ZQ_HOST_SHARED_CASES}
     native_options
     native_defaults
     native_device_output

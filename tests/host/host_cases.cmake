@@ -1,0 +1,32 @@
+# The cases of tests/host/host_tests.sh that both zqhost.exe and the native
+# zqhost run; each build adds its own (the dialog's, the native host's).
+set(ZQ_HOST_SHARED_CASES
+    apply_png
+    apply_input_formats
+    apply_output_formats
+    apply_large
+    apply_stream_sizes
+    apply_bmp_forms
+    apply_resolution
+    apply_in_place
+    apply_progress
+    apply_batch
+    apply_wildcards
+    apply_out_dir
+    apply_refusals
+    apply_run_settings
+    title
+    config_round_trip
+    config_pattern_check
+    patterns_listing
+    patterns_sheet
+    help_and_version
+    errors_usage
+    errors_images
+    errors_plugin
+    errors_filter
+    errors_filter_rows
+    errors_input_streams
+    errors_output_streams
+    errors_settings
+)

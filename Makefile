@@ -6,6 +6,9 @@
 #   make bench        the filter run beside the copy floor, zqhost beside ImageMagick, painting times
 #   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
+#   make install [PREFIX=/usr/local] [DESTDIR=]  the native zqhost, libzq_mesh.so and its patterns,
+#                     the header and the manual page under PREFIX
+#   make deb          the Debian package of the native edition -> dist/zq-mesh_VERSION_ARCH.deb
 # Every build folder is a CMake preset (CMakePresets.json).
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
@@ -83,6 +86,20 @@ bench: deps build-win64 build-bench
 	ZQ_MESH_LIBRARY=build/bench/bin/libzq_mesh.so build/bench/bin/filter_bench --benchmark_filter='^filter/8192x8192/'
 	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 build/bench && wine build/win64/bin/paint_timing.exe'
 	$(WINE) --depth 16 -- wine build/win64/bin/paint_timing.exe
+
+# The native edition. Only what is installed is built; PREFIX/lib/zq_mesh/
+# is the library's own folder, which zqhost finds from its bin/.
+PREFIX ?= /usr/local
+.PHONY: install deb install-files
+install-files: deps build/native/CMakeCache.txt
+	cmake --build --preset native -j $(JOBS) --target zq_install_files
+
+install: install-files
+	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)" --strip
+
+deb: install-files
+	rm -f dist/zq-mesh_*.deb
+	packaging/build-deb build/native dist
 
 clean:
 	rm -rf build out dist

@@ -1,0 +1,70 @@
+# Installing the native edition, and its Debian package.
+#
+#   PREFIX/bin/zqhost
+#   PREFIX/lib/zq_mesh/libzq_mesh.so -> .so.1 -> .so.VERSION
+#   PREFIX/lib/zq_mesh/zq_mesh/*.bmp     the shipped patterns
+#   PREFIX/include/zq_mesh.h
+#   PREFIX/share/man/man1/zqhost.1.gz
+#   PREFIX/share/doc/zq-mesh/            README.md, copyright, changelog.gz
+#
+# The library lives in a folder of its own: zqhost opens it by path with
+# dlopen (lib/zq_mesh/ from the prefix above its bin/), and the library finds
+# its patterns beside itself, so neither the loader's search path nor
+# ldconfig needs to know about it. "make install" runs cmake --install;
+# "make deb" runs packaging/build-deb, which installs into a folder of its
+# own with the prefix /usr and packs that.
+
+set(ZQ_INSTALL_LIBRARY_DIR lib/zq_mesh)
+set(ZQ_INSTALL_DOC_DIR share/doc/zq-mesh)
+set(ZQ_INSTALL_STAGE ${CMAKE_BINARY_DIR}/install-stage)
+set(ZQ_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+file(MAKE_DIRECTORY ${ZQ_INSTALL_STAGE})
+
+# The patterns straight from the generator into a folder of their own, made
+# afresh when the generator changes, so that nothing a test leaves beside the
+# built library is installed.
+set(ZQ_INSTALL_PATTERNS ${ZQ_INSTALL_STAGE}/patterns)
+add_custom_command(
+    OUTPUT ${ZQ_INSTALL_PATTERNS}/mesh1.bmp
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZQ_INSTALL_PATTERNS}
+    COMMAND make-patterns ${ZQ_INSTALL_PATTERNS}
+    DEPENDS make-patterns
+    COMMENT "Writing the pattern set to install"
+    VERBATIM
+)
+
+# Compressed without name or time stamp, as Debian wants its manual pages and
+# changelogs, so that the same sources give the same files.
+find_program(ZQ_GZIP gzip REQUIRED)
+set(ZQ_INSTALL_GZIPPED)
+foreach(source zqhost.1 deb/changelog)
+    get_filename_component(name ${source} NAME)
+    set(gzipped ${ZQ_INSTALL_STAGE}/${name}.gz)
+    add_custom_command(
+        OUTPUT ${gzipped}
+        COMMAND ${ZQ_GZIP} -9 -n -c ${ZQ_PACKAGING_DIR}/${source} > ${gzipped}
+        DEPENDS ${ZQ_PACKAGING_DIR}/${source}
+        COMMENT "Compressing ${source}"
+    )
+    list(APPEND ZQ_INSTALL_GZIPPED ${gzipped})
+endforeach()
+
+# Everything the install rules take from the build; "make install" builds
+# this target alone.
+add_custom_target(zq_install_files ALL DEPENDS ${ZQ_INSTALL_PATTERNS}/mesh1.bmp ${ZQ_INSTALL_GZIPPED})
+add_dependencies(zq_install_files zq_mesh_shared)
+
+install(TARGETS zq_mesh_shared LIBRARY DESTINATION ${ZQ_INSTALL_LIBRARY_DIR})
+install(DIRECTORY ${ZQ_INSTALL_PATTERNS}/ DESTINATION ${ZQ_INSTALL_LIBRARY_DIR}/zq_mesh
+    FILES_MATCHING PATTERN "*.bmp")
+install(TARGETS zqhost_native RUNTIME DESTINATION bin)
+add_dependencies(zq_install_files zqhost_native)
+install(FILES ${CMAKE_SOURCE_DIR}/include/zq_mesh.h DESTINATION include)
+install(FILES ${ZQ_INSTALL_STAGE}/zqhost.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${ZQ_PACKAGING_DIR}/deb/copyright ${ZQ_INSTALL_STAGE}/changelog.gz
+    DESTINATION ${ZQ_INSTALL_DOC_DIR})
+
+# The package tests need the build as it ships, not a sanitized one.
+if(NOT ZQ_SANITIZE)
+    include(${CMAKE_SOURCE_DIR}/tests/package/package_tests.cmake)
+endif()

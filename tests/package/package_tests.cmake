@@ -1,0 +1,24 @@
+# The Debian package as a user gets it: package.build makes the .deb as
+# "make deb" does; the other cases check what it holds,
+# run the programs it installs away from the build, and run lintian over it.
+# package.man_page checks the manual page against zqhost's own usage text.
+set(ZQ_PACKAGE_TEST_ENVIRONMENT
+    "ZQ_BUILD_DEB=${CMAKE_SOURCE_DIR}/packaging/build-deb"
+    "ZQ_PACKAGE_DIR=${CMAKE_BINARY_DIR}/tests/package/deb"
+    "ZQ_VERSION=${PROJECT_VERSION}"
+    "ZQ_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "ZQ_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "ZQ_MAKE_PATTERNS=$<TARGET_FILE:make-patterns>"
+    "ZQ_MAKE_SAMPLE=$<TARGET_FILE:make-sample>"
+    "ZQHOST=$<TARGET_FILE:zqhost_native>")
+
+add_test(NAME package.build COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/package_tests.sh build)
+set_tests_properties(package.build PROPERTIES FIXTURES_SETUP zq_deb_package)
+foreach(case contents installed_run lintian)
+    add_test(NAME package.${case} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/package_tests.sh ${case})
+    set_tests_properties(package.${case} PROPERTIES FIXTURES_REQUIRED zq_deb_package)
+endforeach()
+add_test(NAME package.man_page COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/man_page.sh)
+
+set_tests_properties(package.build package.contents package.installed_run package.lintian package.man_page
+    PROPERTIES LABELS package TIMEOUT 300 ENVIRONMENT "${ZQ_PACKAGE_TEST_ENVIRONMENT}")

@@ -3,7 +3,8 @@
 #   make test         every test: native (plain and sanitized), each fuzz target over its
 #                     corpus, then Windows 32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
-#   make bench        the filter run beside the copy floor, zqhost beside ImageMagick, painting times
+#   make bench        the filter run beside the copy floor (linked and as installed), the PNG writer
+#                     beside one core's zlib, zqhost beside ImageMagick, painting times
 #   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 #   make install [PREFIX=/usr/local] [DESTDIR=]  the native zqhost, libzq_mesh.so and its patterns,
@@ -80,10 +81,16 @@ dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt tools
 	cmake --build --preset win32 -j $(JOBS) --target dist
 	cmake --build --preset win64 -j $(JOBS) --target dist
 
+# The library's runs are those of libzq_mesh.so as "make install" installs
+# it (stripped), loaded as a host loads it.
+BENCH_INSTALLED = build/bench/installed
 bench: deps build-win64 build-bench
 	build/bench/bin/filter_bench
-# The same runs through libzq_mesh.so, loaded as a host loads it.
-	ZQ_MESH_LIBRARY=build/bench/bin/libzq_mesh.so build/bench/bin/filter_bench --benchmark_filter='^filter/8192x8192/'
+	rm -rf $(BENCH_INSTALLED)
+	cmake --install build/bench --prefix "$(CURDIR)/$(BENCH_INSTALLED)" --strip >/dev/null
+	ZQ_MESH_LIBRARY=$(BENCH_INSTALLED)/lib/zq_mesh/libzq_mesh.so build/bench/bin/filter_bench \
+	    --benchmark_filter='^filter/8192x8192/'
+	build/bench/bin/png_bench
 	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 build/bench && wine build/win64/bin/paint_timing.exe'
 	$(WINE) --depth 16 -- wine build/win64/bin/paint_timing.exe
 

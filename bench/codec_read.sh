@@ -18,17 +18,8 @@ magick=/usr/bin/convert
 
 work=$(mktemp -d "${ZQ_BENCH_DIR:-/dev/shm}/zq_codec_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# Debian's policy refuses images this large; this one lets ImageMagick keep them in memory.
-mkdir "$work/magick"
-cat >"$work/magick/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="16GiB"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH="$work/magick"
+. "$here/bench/magick_policy.sh"
+use_large_image_policy "$work/magick"
 
 echo "codec_read: making the 8192 x 8192 input" >&2
 "$magick" -size 8192x8192 -seed 3 "gradient:rgb(230,120,40)-rgb(20,90,200)" -attenuate 0.3 +noise Gaussian \

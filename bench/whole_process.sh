@@ -57,29 +57,8 @@ work=$(mktemp -d "$parent/zq_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Debian's policy refuses images this large (and would spill them to disk);
-# this one lets ImageMagick keep them in memory.
-mkdir magick
-cat >magick/policy.xml <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE policymap [
-  <!ELEMENT policymap (policy)*>
-  <!ATTLIST policymap xmlns CDATA #FIXED ''>
-  <!ELEMENT policy EMPTY>
-  <!ATTLIST policy xmlns CDATA #FIXED '' domain NMTOKEN #REQUIRED
-    name NMTOKEN #IMPLIED pattern CDATA #IMPLIED rights NMTOKEN #IMPLIED
-    stealth NMTOKEN #IMPLIED value CDATA #IMPLIED>
-]>
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="16GiB"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-EOF
-export MAGICK_CONFIGURE_PATH="$work/magick"
+. "$here/bench/magick_policy.sh"
+use_large_image_policy "$work/magick"
 
 # Fine Gaussian noise on every pixel, as in a photo: PNG keeps about 60 % of
 # the bytes (the smooth scene alone compresses to a tenth), so deflate has

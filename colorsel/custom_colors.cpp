@@ -6,13 +6,8 @@ uint32_t custom_colors[kCustomColorSlots] = {};
 
 int CustomColorsPath(char (&path)[kPathSize])
 {
-    // No folder remembered (none given yet, or one too long to keep) is no
-    // file at all, not one in whatever the current folder is.
-    if (remembered_settings_dir[0] == '\0') {
-        path[0] = '\0';
-        return 0;
-    }
-    return BuildPath(path, remembered_settings_dir, kCustomColorsFileName);
+    // No folder remembered (none given yet, or one too long to keep) is no file.
+    return BuildPathInFolder(path, remembered_settings_dir, kCustomColorsFileName);
 }
 
 static void PutWord(uint8_t* bytes, uint32_t word)

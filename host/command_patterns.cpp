@@ -36,7 +36,7 @@ int RunPatterns(const HostCommandLine& line)
     if (!ResolveSettingsDir(line.settings, 0, settings_dir)) return kExitSettings;
     LoadSettings(settings_dir);
     char folder[kPathSize];
-    PatternFolderPath(folder);
+    PatternFolderPath(folder, "");
     if (!BuildPatternLibrary() || pattern_library.count == 0) {
         FreePatternLibrary();
         ReportError("no pattern files in %s: put *.bmp files there.", folder);

@@ -10,23 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-int PatternFilePath(const char* name, char (&path)[kPathSize])
-{
-    // As the plug-in: without a module folder the pattern is looked for
-    // nowhere, not in the current folder.
-    if (module_dir[0] == '\0') {
-        path[0] = '\0';
-        return 0;
-    }
-    return BuildPath(path, module_dir, kPatternFolder, name);
-}
-
-int PatternFolderPath(char (&path)[kPathSize]) { return PatternFilePath("", path); }
-
 int IsFileInPatternFolder(const char* name)
 {
     char path[kPathSize];
-    if (!PatternFilePath(name, path)) return 0;
+    if (!PatternFolderPath(path, name)) return 0;
     FileHandle file = OpenBitmapFile(path);
     if (file == kNoFile) return 0;
     CloseBitmapFile(file);
@@ -37,7 +24,7 @@ int CheckPatternInFolder(const char* name, const char* ending)
 {
     if (IsFileInPatternFolder(name)) return 1;
     char folder[kPathSize];
-    PatternFolderPath(folder);
+    PatternFolderPath(folder, "");
     if (!BuildPatternLibrary() || pattern_library.count == 0) {
         FreePatternLibrary();
         ReportError("no pattern file '%s' in %s (it holds no patterns)%s", name, folder, ending);
@@ -116,7 +103,7 @@ void DescribePatternFile(const char* name, PatternFacts* facts)
 {
     memset(facts, 0, sizeof *facts);
     char path[kPathSize];
-    if (!PatternFilePath(name, path)) {
+    if (!PatternFolderPath(path, name)) {
         facts->refusal = "its path is longer than 255 characters";
         return;
     }

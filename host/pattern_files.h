@@ -2,15 +2,13 @@
 // plug-in's folder) and kPatternFolder, and what the plug-in makes of each file.
 #pragma once
 
+#include "pattern/library.h"
 #include "plugin/module.h"
 
 #include <cstdint>
 
-// The folder, ending in a backslash; 0 (and an empty path) when module_dir is
-// empty or the path does not fit.
-int PatternFolderPath(char (&path)[kPathSize]);
-// The file of that name in it; 0 (and an empty path) as above.
-int PatternFilePath(const char* name, char (&path)[kPathSize]);
+// The folder and its files' paths are pattern/library.h's PatternFolderPath
+// (the plug-in's own rule: nowhere without a module folder).
 
 // 1 when a file of that name lies in the pattern folder (one the plug-in can
 // open; its content is not looked at).

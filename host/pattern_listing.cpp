@@ -34,7 +34,7 @@ static void PrintEntry(const char* name, int name_width)
 void PrintPatternListing(const char* settings_file)
 {
     char folder[kPathSize];
-    PatternFolderPath(folder);
+    PatternFolderPath(folder, "");
     int name_width = 4;
     int selected_listed = 0;
     for (int32_t i = 0; i < pattern_library.count; ++i) {

@@ -79,7 +79,7 @@ static int PaintSwatch(const char* name, SheetRect rect, int32_t red, int32_t gr
                        SheetPixels sheet)
 {
     char path[kPathSize];
-    PackedDib* pattern = PatternFilePath(name, path) ? LoadPattern24(path) : nullptr;
+    PackedDib* pattern = PatternFolderPath(path, name) ? LoadPattern24(path) : nullptr;
     if (!pattern) return 0;
     int32_t width = 0;
     int32_t height = 0;

@@ -9,16 +9,9 @@
 
 PatternLibrary pattern_library;
 
-// "<module_dir>zq_mesh\<name>" ('/' natively). 0, and an empty path, when the
-// module's folder is unknown (an empty module_dir would make it a path in the
-// current folder) or the path does not fit.
-static int PatternFolderPath(char (&path)[kPathSize], const char* name)
+int PatternFolderPath(char (&path)[kPathSize], const char* name)
 {
-    if (module_dir[0] == '\0') {
-        path[0] = '\0';
-        return 0;
-    }
-    return BuildPath(path, module_dir, kPatternFolder, name);
+    return BuildPathInFolder(path, module_dir, kPatternFolder, name);
 }
 
 // A name fits a slot with its NUL; a longer one is skipped, since cutting it

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pattern/dib.h"
+#include "plugin/module.h"
 
 #include <cstdint>
 
@@ -18,6 +19,11 @@ struct PatternLibrary {
 };
 
 extern PatternLibrary pattern_library;
+
+// "<module_dir>zq_mesh\<name>" ('/' natively). 0, and an empty path, when the
+// module's folder is unknown (an empty module_dir would make it a path in the
+// current folder) or the path does not fit.
+int PatternFolderPath(char (&path)[kPathSize], const char* name);
 
 // Walks "<module_dir>zq_mesh\*.bmp". With store 0 it counts the names (at most
 // kMaxPatterns); with store 1 it also copies them into the slots through the

@@ -26,3 +26,12 @@ int BuildPath(char (&path)[kPathSize], const char* first, const char* second, co
     path[0] = '\0';
     return 0;
 }
+
+int BuildPathInFolder(char (&path)[kPathSize], const char* folder, const char* second, const char* third)
+{
+    if (folder[0] == '\0') {
+        path[0] = '\0';
+        return 0;
+    }
+    return BuildPath(path, folder, second, third);
+}

@@ -28,3 +28,9 @@ extern char remembered_settings_dir[kPathSize];
 // terminator of any part or past kPathSize bytes of it.
 int BuildPath(char (&path)[kPathSize], const char* first, const char* second,
               const char* third = "");
+
+// BuildPath for a file in folder. An empty folder (none known, or one too long
+// to keep) is no file at all rather than one in the current folder: 0, and an
+// empty path, as when the joined text does not fit.
+int BuildPathInFolder(char (&path)[kPathSize], const char* folder, const char* second,
+                      const char* third = "");

@@ -18,11 +18,7 @@ static void SetDefaultSettings()
 // folder (as for the custom colours).
 static int SettingsPath(char (&path)[kPathSize], const char* settings_dir)
 {
-    if (settings_dir[0] == '\0') {
-        path[0] = '\0';
-        return 0;
-    }
-    return BuildPath(path, settings_dir, kSettingsFileName);
+    return BuildPathInFolder(path, settings_dir, kSettingsFileName);
 }
 
 int LoadSettings(const char* settings_dir)

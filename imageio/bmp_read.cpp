@@ -2,7 +2,6 @@
 
 #include "imageio/memory.h"
 #include "imageio/resolution.h"
-#include "pattern/convert.h"
 #include "pattern/dib.h"
 
 #include <cstdarg>

@@ -5,6 +5,7 @@
 #include "include/zq_mesh.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // Runs the filter over the host's image with the settings last saved in
 // settings_dir. The host passes the addresses of cells that hold its callbacks.
@@ -12,6 +13,8 @@
 extern "C" ZQ_MESH_EXPORT int ZQ_MESH_CDECL FilterProc(void* window, const FilterImageInfo* image,
                                                        RowProc* write_row_cell, RowProc* read_row_cell,
                                                        const char* settings_dir);
+// Exactly the type of the host interface (as FilterGetTitle's in title.h).
+static_assert(std::is_same<decltype(&FilterProc), FilterProcProc>::value, "FilterProc has the type hosts call");
 
 // The row buffer the host sees starts this far into a page: a host's rows
 // usually start at or just after a page boundary, and copies between

@@ -1,21 +1,12 @@
 // The native library's start-up: module_dir is the folder of the library file,
-// asked of the loader (dladdr) when the library is loaded, and the two
-// exports have exactly the types of the host interface.
-#include "include/zq_mesh.h"
-#include "plugin/filter.h"
+// asked of the loader (dladdr) when the library is loaded.
 #include "plugin/module.h"
-#include "plugin/title.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 #include <dlfcn.h>
-
-static_assert(std::is_same<decltype(&FilterGetTitle), FilterGetTitleProc>::value,
-              "FilterGetTitle has the type hosts call");
-static_assert(std::is_same<decltype(&FilterProc), FilterProcProc>::value, "FilterProc has the type hosts call");
 
 // The folder of library_file as an absolute path (symbolic links in it
 // resolved) with a trailing '/', or an empty text when it cannot be told or

@@ -5,10 +5,9 @@ list(APPEND ZQ_PURE_SOURCES
     plugin/filter.cpp
     plugin/ink_rows.cpp
 )
-# Windows only, in the DLL itself (not in the test library): entry point,
-# title, and the check of the exports' types.
+# Windows only, in the DLL itself (not in the test library): entry point and
+# title.
 list(APPEND ZQ_DLL_ONLY_SOURCES
     plugin/entry.cpp
     plugin/title.cpp
-    plugin/exports.cpp
 )

@@ -1,5 +1,4 @@
 // Loading bitmap files into packed DIBs, and row access.
-#include "pattern/convert.h"
 #include "pattern/dib.h"
 #include "platform/platform.h"
 #include "support/fixtures.h"

@@ -1,7 +1,7 @@
 // Every form of the ink pass (masks kept or built per row, mask in registers
 // or read, the widest vectors the processor has or the portable ones) gives
 // what the plain per-pixel rule gives, row by row.
-#include "pattern/convert.h"
+#include "pattern/dib.h"
 #include "platform/platform.h"
 #include "plugin/ink_rows.h"
 #include "tests/kit/ink_rule.h"

@@ -2,7 +2,7 @@
 // gives, whatever the widths; what the host sees of the buffer is unchanged;
 // its memory does not grow with the image.
 #include "platform/posix/posix_testing.h"
-#include "pattern/convert.h"
+#include "pattern/dib.h"
 #include "platform/platform.h"
 #include "plugin/ink_rows.h"
 #include "support/fixtures.h"

@@ -15,6 +15,7 @@ struct ApplySession {
     int threads;  // PNG compression threads; 0 for one per core
     SystemCodecs codecs;
     void* desktop_start;  // null once the desktop process has started
+    int filter_refused;   // the last run's FilterProc gave 0: it did not start
 };
 
 // Loads the plug-in (the given path, or the default), finds FilterProc,

@@ -83,6 +83,7 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
     RowProc read_cell = ReadImageRow;
     int ran = session->filter(run->progress_window, &info, &write_cell, &read_cell, session->settings_dir);
     BindRowFlow(nullptr);
+    session->filter_refused = !ran;
     if (!ran) {
         ReportFilterFailure(session->settings_dir, session->plugin.path);
         return kExitFilterFailed;

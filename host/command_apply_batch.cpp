@@ -106,8 +106,9 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
         ++failed;
         if (first_failure == kExitOk) first_failure = status;
         // The filter refuses to start for want of its pattern, which every
-        // file after this one would meet alike.
-        if (status == kExitFilterFailed && i + 1 < total) {
+        // file after this one would meet alike. (A run that went wrong once
+        // started fails with the same status, but only that file.)
+        if (status == kExitFilterFailed && batch->session.filter_refused && i + 1 < total) {
             ReportError("the batch stops here: the filter cannot start with these settings.");
             break;
         }

@@ -568,6 +568,20 @@ errors_filter_rows)
         expect_no_file "$scratch/$script.png" "$script"
     done
     expect_no_temporary "$scratch" "misbehaving plug-in"
+    # In a batch a run that went wrong fails its own file only: the batch goes
+    # on, as it does not for a filter that cannot start at all.
+    cp "$scratch/in.png" "$scratch/second.png"
+    zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/batch" --plugin "$ZQ_SCRIPTED_PLUGIN" \
+        --settings "$scratch/skip-last"
+    expect_status 8 "batch of misbehaving runs"
+    expect_stderr "[2/2] $scratch/second.png" "batch of misbehaving runs"
+    expect_stderr "0 written, 2 failed" "batch of misbehaving runs"
+    grep -qF "the batch stops here" <<<"$err" && fail "a misbehaving run stopped the batch: $err"
+    zq config --settings "$scratch/no_pattern" --pattern zqtest_absent.bmp --force
+    zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/refused" --settings "$scratch/no_pattern"
+    expect_status 8 "batch whose filter cannot start"
+    expect_stderr "the batch stops here" "batch whose filter cannot start"
+    expect_stderr "0 written, 1 failed, 1 not started" "batch whose filter cannot start"
     ;;
 
 title)

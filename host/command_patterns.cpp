@@ -3,6 +3,7 @@
 #include "host/commands.h"
 #include "host/exit_codes.h"
 #include "host/folders.h"
+#include "host/interrupts.h"
 #include "host/pattern_files.h"
 #include "host/pattern_listing.h"
 #include "host/pattern_sheet.h"
@@ -29,6 +30,9 @@ static int WriteSheet(const HostCommandLine& line)
 
 int RunPatterns(const HostCommandLine& line)
 {
+    // The sheet is an output as apply's are: Ctrl+C ends the run with its
+    // status and takes the unfinished file with it.
+    if (line.sheet) WatchInterrupts(nullptr);
     char plugin_path[kPathSize];
     if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
     UsePluginFolder(plugin_path);

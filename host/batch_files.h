@@ -13,6 +13,3 @@ int ListFolderFiles(const std::string& folder, std::vector<std::string>* names);
 // cannot be.
 std::string AbsolutePathOf(const std::string& path);
 
-// Makes the folder, and the folders above it, when missing. 0 with a message
-// when it cannot be had or is a file.
-int EnsureOutputFolder(const char* folder);

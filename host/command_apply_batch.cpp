@@ -122,7 +122,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
 {
     int status = PlanJobs(line, batch);
     if (status == kExitOk) status = PrepareSettings(line, batch);
-    if (status == kExitOk && line.out_dir && !EnsureOutputFolder(line.out_dir)) status = kExitOutputImage;
+    if (status == kExitOk && line.out_dir && !EnsureFolder(line.out_dir, "output folder", 0)) status = kExitOutputImage;
     if (status != kExitOk) return status;
     batch->session_begun = 1;
     status = BeginApplySession(line.plugin, batch->settings_dir, line.threads, &batch->session);

@@ -50,6 +50,6 @@ int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize])
                     static_cast<unsigned>(kSettingsDirMaxLength));
         return 0;
     }
-    if (create && !EnsureSettingsFolder(dir)) return 0;
+    if (create && !EnsureFolder(dir, "settings folder", 1)) return 0;
     return 1;
 }

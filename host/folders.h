@@ -45,6 +45,8 @@ int DefaultPluginPath(char (&path)[kPathSize]);
 // message when it cannot be told.
 int DefaultSettingsFolder(char (&dir)[kPathSize]);
 
-// Makes the settings folder (ending in the separator), and the folders above
-// it, when missing. 0 with a message when it cannot be had or is a file.
-int EnsureSettingsFolder(const char* dir);
+// Makes the folder (with or without its trailing separator), and the folders
+// above it, when missing: natively for the user alone when owner_only is 1,
+// as the user's settings are. `what` names it in the messages ("settings
+// folder"). 0 with a message when it cannot be had or is a file.
+int EnsureFolder(const char* folder, const char* what, int owner_only);

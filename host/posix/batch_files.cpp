@@ -2,7 +2,6 @@
 // natively.
 #include "host/batch_files.h"
 
-#include "host/posix/make_folders.h"
 #include "host/report.h"
 
 #include <cerrno>
@@ -80,18 +79,4 @@ std::string AbsolutePathOf(const std::string& path)
         return absolute;
     }
     return path;
-}
-
-int EnsureOutputFolder(const char* folder)
-{
-    struct stat info;
-    if (stat(folder, &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return 1;
-        ReportError("the output folder '%s' is a file.", folder);
-        return 0;
-    }
-    int error = 0;
-    if (MakeFolders(folder, 0777, &error)) return 1;
-    ReportError("cannot make the output folder '%s': %s.", folder, DescribeSystemError(static_cast<unsigned long>(error)));
-    return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -100,22 +101,20 @@ int DefaultSettingsFolder(char (&dir)[kPathSize])
     return 0;
 }
 
-int EnsureSettingsFolder(const char* dir)
+int EnsureFolder(const char* folder, const char* what, int owner_only)
 {
-    if (IsFolder(dir)) return 1;
     // Without its trailing slash, so that a file of that name is seen.
-    char bare[kPathSize];
-    BuildPath(bare, dir, "");
-    size_t length = strlen(bare);
-    if (length > 1 && bare[length - 1] == '/') bare[length - 1] = '\0';
+    std::string bare = folder;
+    if (bare.size() > 1 && bare.back() == '/') bare.pop_back();
     struct stat info;
-    if (stat(bare, &info) == 0) {
-        ReportError("the settings folder '%s' is a file.", dir);
+    if (stat(bare.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return 1;
+        ReportError("the %s '%s' is a file.", what, folder);
         return 0;
     }
     // The user's settings are the user's own, as the base directory rules have it.
     int error = 0;
-    if (MakeFolders(bare, 0700, &error)) return 1;
-    ReportError("cannot create the settings folder '%s': %s.", dir, DescribeSystemError(static_cast<unsigned long>(error)));
+    if (MakeFolders(bare.c_str(), owner_only ? 0700 : 0777, &error)) return 1;
+    ReportError("cannot make the %s '%s': %s.", what, folder, DescribeSystemError(static_cast<unsigned long>(error)));
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "host/report.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 int ListFolderFiles(const std::string& folder, std::vector<std::string>* names)
 {
@@ -36,20 +35,4 @@ std::string AbsolutePathOf(const std::string& path)
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, absolute, nullptr);
     if (length == 0 || length >= MAX_PATH) return path;
     return absolute;
-}
-
-int EnsureOutputFolder(const char* folder)
-{
-    std::string absolute = AbsolutePathOf(folder);
-    DWORD attributes = GetFileAttributesA(absolute.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 1;
-        ReportError("the output folder '%s' is a file.", folder);
-        return 0;
-    }
-    int result = SHCreateDirectoryExA(nullptr, absolute.c_str(), nullptr);
-    if (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS) return 1;
-    ReportError("cannot make the output folder '%s': %s.", folder,
-                DescribeSystemError(static_cast<unsigned long>(result)));
-    return 0;
 }

@@ -64,22 +64,25 @@ int DefaultSettingsFolder(char (&dir)[kPathSize])
     return 0;
 }
 
-int EnsureSettingsFolder(const char* dir)
+int EnsureFolder(const char* folder, const char* what, int)
 {
-    // Without its trailing backslash, so that a file of that name is seen.
-    char bare[kPathSize];
-    BuildPath(bare, dir, "");
-    size_t length = strlen(bare);
+    // Absolute (SHCreateDirectoryExA wants it so) and without its trailing
+    // backslash, so that a file of that name is seen.
+    char bare[MAX_PATH];
+    DWORD length = GetFullPathNameA(folder, MAX_PATH, bare, nullptr);
+    if (length == 0 || length >= MAX_PATH) {
+        ReportError("the %s '%s' is too long.", what, folder);
+        return 0;
+    }
     if (length > 3 && bare[length - 1] == '\\') bare[length - 1] = '\0';
     DWORD attributes = GetFileAttributesA(bare);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 1;
-        ReportError("the settings folder '%s' is a file.", dir);
+        ReportError("the %s '%s' is a file.", what, folder);
         return 0;
     }
-    int result = SHCreateDirectoryExA(nullptr, dir, nullptr);
+    int result = SHCreateDirectoryExA(nullptr, bare, nullptr);
     if (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS) return 1;
-    ReportError("cannot create the settings folder '%s': %s.", dir,
-                DescribeSystemError(static_cast<unsigned long>(result)));
+    ReportError("cannot make the %s '%s': %s.", what, folder, DescribeSystemError(static_cast<unsigned long>(result)));
     return 0;
 }

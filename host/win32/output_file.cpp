@@ -3,6 +3,7 @@
 // place.
 #include "host/output_file.h"
 
+#include "host/folders.h"
 #include "host/report.h"
 
 #include <windows.h>
@@ -63,11 +64,10 @@ int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t s
         place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
         place.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD written = 0;
-        if (!WriteFile(output->handle, bytes, piece, &written, &place) || written != piece) {
-            DWORD error = GetLastError();
-            SetReason(output->why, "%s",
-                      written != piece && error == ERROR_SUCCESS ? "the disk is full"
-                                                                 : DescribeSystemError(error));
+        BOOL wrote = WriteFile(output->handle, bytes, piece, &written, &place);
+        if (!wrote || written != piece) {
+            // A write that succeeds short leaves no error code of its own.
+            SetReason(output->why, "%s", wrote ? "the disk is full" : DescribeSystemError(GetLastError()));
             output->write_failed = 1;
             return 0;
         }
@@ -93,9 +93,9 @@ static int OutputFolderExists(const OutputFile& output)
 {
     char folder[kOutputPathSize];
     memcpy(folder, output.final_path, sizeof folder);
-    char* last_separator = strrchr(folder, '\\');
-    if (!last_separator) return 1;
-    last_separator[1] = '\0';
+    size_t folder_length = FolderLengthOf(folder);
+    if (folder_length == 0) return 1;
+    folder[folder_length] = '\0';
     DWORD attributes = GetFileAttributesA(folder);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

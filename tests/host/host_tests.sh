@@ -844,11 +844,16 @@ apply_out_dir)
     expected_image "$scratch/in.png" "$patterns_dir/$pattern" 0,0,0 "$scratch/expected.png"
     same_pixels "$scratch/new/deeper/in.png" "$scratch/expected.png" "output in a new folder"
     # An output "folder" that is a file is refused before any work.
+    # An output "folder" that is a file is refused before any work, also when
+    # it is written with a trailing slash.
     echo "a file" >"$scratch/plain"
-    zq apply "$scratch/in.png" --out-dir "$scratch/plain" --settings "$scratch/settings"
-    expect_status 4 "output folder that is a file"
-    expect_stderr "is a file" "output folder that is a file"
-    grep -qF '%' <<<"$err" && fail "work was done for an output folder that is a file"
+    for out_dir in "$scratch/plain" "$scratch/plain/"; do
+        zq apply "$scratch/in.png" --out-dir "$out_dir" --settings "$scratch/settings"
+        expect_status 4 "output folder that is a file: $out_dir"
+        expect_stderr "is a file" "output folder that is a file: $out_dir"
+        grep -qF '%' <<<"$err" && fail "work was done for an output folder that is a file: $out_dir"
+    done
+    [ "$(cat "$scratch/plain")" = "a file" ] || fail "the file taken for an output folder was changed"
     ;;
 
 apply_refusals)

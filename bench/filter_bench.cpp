@@ -284,6 +284,7 @@ int main(int argc, char** argv)
                Median(r.floor_ms), Median(r.ratio), Least(r.ratio), Most(r.ratio),
                static_cast<double>(pixels) / Median(r.filter_ms) / 1e3, peak);
     }
-    std::string cleanup = "rm -rf '" + bench_dir + "'";
-    return system(cleanup.c_str()) == 0 ? 0 : 1;
+    std::error_code error;
+    std::filesystem::remove_all(bench_dir, error);
+    return error ? 1 : 0;
 }

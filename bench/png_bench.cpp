@@ -192,7 +192,8 @@ int main(int argc, char** argv)
     photo = MakePicture(kSide, kSide, kNoise);
     static Picture sample = MakePicture(800, 600, 0);  // the shipped sample's picture
 
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // hardware_concurrency may not know (0): one thread then.
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     std::vector<int> thread_counts;
     for (int n = 1; n < cores; n *= 2) thread_counts.push_back(n);
     thread_counts.push_back(cores);

@@ -80,7 +80,7 @@ magick_copy() { "$magick" "$1" -type TrueColor "$2"; }
 zqhost_apply() { wine "$zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
 native_apply() { "$native_zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
 
-# Wall-clock seconds of one command; its own output goes to run.log.
+# Wall-clock milliseconds of one command; its own output goes to run.log.
 milliseconds_of() {
     local start end
     start=$(date +%s%N)

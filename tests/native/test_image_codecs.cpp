@@ -283,7 +283,7 @@ const DamagedCase kDamagedCases[] = {
      },
      "cut short"},
     {"TIFF directory beyond the end", "group4.tif", [](Bytes& f) { f[7] = 0x7F; }, "damaged"},
-    {"TIFF width 0", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffWidthEntry, 0); }, ""},
+    {"TIFF width 0", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffWidthEntry, 0); }, "the file is damaged or cut short"},
     {"TIFF 3 bits a sample", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffBitsEntry, 3); },
      "3 bits a sample are not supported"},
     {"TIFF of a transparency mask", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffPhotometricEntry, 4); },

@@ -5,6 +5,7 @@
 #include "host/image_formats.h"
 #include "host/output_file.h"
 #include "host/progress.h"
+#include "host/progress_bar.h"
 #include "host/report.h"
 #include "host/row_callbacks.h"
 #include "host/row_sink.h"
@@ -75,6 +76,7 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
 {
     EndDesktopStart(session->desktop_start);
     session->desktop_start = nullptr;
+    ResetProgressBar();
     run->progress_window = CreateProgressWindow();
     if (!run->progress_window) return kExitFailure;
     BindRowFlow(&run->flow);
@@ -89,7 +91,7 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
         return kExitFilterFailed;
     }
     // A plug-in that never reported its end still leaves the console tidy.
-    if (!ProgressFinished()) fputc('\n', stderr);
+    if (!ProgressBarFinished()) fputc('\n', stderr);
     return kExitOk;
 }
 

@@ -1,7 +1,7 @@
 // Input files read through a mapping, one view of the file at a time: a file
 // may be larger than the address space (3 GiB in a 32-bit process), and the
 // pages of a view count towards the process's resident memory while it is
-// mapped. The platform (host/win32) implements these.
+// mapped. The platform (host/win32, host/posix) implements these.
 #pragma once
 
 #include "host/reason.h"

@@ -1,7 +1,7 @@
 // The output file: written under a temporary name beside the final one, which
 // it replaces only once it is complete, so that an output that cannot be
-// finished leaves nothing under the output's name. The platform (host/win32)
-// implements these.
+// finished leaves nothing under the output's name. The platform (host/win32,
+// host/posix) implements these.
 #pragma once
 
 #include "host/reason.h"
@@ -12,7 +12,7 @@
 constexpr size_t kOutputPathSize = 260;
 
 struct OutputFile {
-    char final_path[kOutputPathSize];      // absolute
+    char final_path[kOutputPathSize];      // absolute on Windows, as given natively
     char temporary_path[kOutputPathSize];  // empty when there is no temporary file
     void* handle;                          // the temporary file open for writing; null when not
     char why[kReasonSize];                 // why the first failed write failed

@@ -1,7 +1,7 @@
 // The pattern sheet: one picture of every listed pattern, each a swatch of
 // the pattern tiled in the fill colour with its name under it. This part lays
-// the tiles out and paints the swatches; the names are drawn by the system's
-// text drawing (host/win32/sheet_text.cpp).
+// the tiles out and paints the swatches; the names are drawn by the platform
+// (host/win32/sheet_text.cpp with GDI, host/posix/sheet_text.cpp with FreeType).
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,3 @@ void EndDesktopStart(void* thread);
 // it cannot be created.
 void* CreateProgressWindow();
 void DestroyProgressWindow(void* window);
-
-// 1 once the end message has arrived.
-int ProgressFinished();

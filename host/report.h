@@ -10,7 +10,8 @@
 // Prints "zqhost: " and the formatted sentence, then a line break.
 void ReportError(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
 
-// A short text for a Windows error code or HRESULT ("file not found",
-// "access denied"), from the system's message table; "error 0x...." when the
-// system has none. Valid until the next call.
+// A short text for a system error ("file not found", "access denied"): on
+// Windows for an error code or HRESULT, from the system's message table
+// ("error 0x...." when it has none); natively for an errno value. Valid until
+// the next call.
 const char* DescribeSystemError(unsigned long code);

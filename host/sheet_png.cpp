@@ -5,7 +5,6 @@
 #include "host/report.h"
 #include "host/row_sink.h"
 
-#include <cstring>
 
 int WriteSheetPng(const char* path, SheetPixels sheet)
 {
@@ -19,7 +18,6 @@ int WriteSheetPng(const char* path, SheetPixels sheet)
     const SystemCodecs no_codecs = {nullptr};
     const RowSinkOptions options = {sheet.width, sheet.height, 96.0, 96.0, 0};
     RowSink sink;
-    memset(&sink, 0, sizeof sink);
     int written = BeginRowSink(no_codecs, kFormatPng, options, &output, &sink, why);
     for (int32_t row = 0; written && row < sheet.height; ++row)
         written = WriteSinkRow(&sink, sheet.pixels + static_cast<size_t>(row) * sheet.stride, why);

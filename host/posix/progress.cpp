@@ -17,10 +17,7 @@ void EndDesktopStart(void*) {}
 
 void* CreateProgressWindow()
 {
-    ResetProgressBar();
     return &progress_record;
 }
 
 void DestroyProgressWindow(void*) {}
-
-int ProgressFinished() { return ProgressBarFinished(); }

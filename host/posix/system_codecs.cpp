@@ -86,8 +86,7 @@ void CloseSystemDecoder(SystemDecoder* decoder)
 }
 
 struct SystemEncoder {
-    NativeOutput output;
-    int finished;
+    NativeOutput output;  // zeroed once finished or abandoned
 };
 
 // The native writers write through stdio into the output's own open file, so
@@ -130,7 +129,6 @@ int WriteSystemRow(SystemEncoder* encoder, const uint8_t* bgr, char (&why)[kReas
 int FinishSystemEncoder(SystemEncoder* encoder, char (&why)[kReasonSize])
 {
     NativeReason reason = {};
-    encoder->finished = 1;
     if (FinishNativeOutput(&encoder->output, &reason)) return 1;
     TakeReason(reason, why);
     return 0;
@@ -139,6 +137,7 @@ int FinishSystemEncoder(SystemEncoder* encoder, char (&why)[kReasonSize])
 void EndSystemEncoder(SystemEncoder* encoder)
 {
     if (!encoder) return;
-    if (!encoder->finished) AbandonNativeOutput(&encoder->output);
+    // Nothing to abandon once finished: the output is zeroed then.
+    AbandonNativeOutput(&encoder->output);
     free(encoder);
 }

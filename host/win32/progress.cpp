@@ -33,7 +33,6 @@ void EndDesktopStart(void* thread)
 
 void* CreateProgressWindow()
 {
-    ResetProgressBar();
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = ProgressWindowProc;
     window_class.hInstance = GetModuleHandleA(nullptr);
@@ -53,5 +52,3 @@ void DestroyProgressWindow(void* window)
 {
     if (window) DestroyWindow(static_cast<HWND>(window));
 }
-
-int ProgressFinished() { return ProgressBarFinished(); }

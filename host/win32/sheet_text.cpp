@@ -57,10 +57,11 @@ static int BeginCanvas(const SheetLayout& layout, SheetCanvas* canvas)
     return 1;
 }
 
-static void DrawLabel(HDC dc, SheetRect rect, const char* text, UINT placement)
+// One line centred across and down, cut with "..." when too wide.
+static void DrawLabel(HDC dc, SheetRect rect, const char* text)
 {
     RECT box = {rect.left, rect.top, rect.right, rect.bottom};
-    DrawTextA(dc, text, -1, &box, placement | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawTextA(dc, text, -1, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 int WritePatternSheet(const char* path, SheetTile* tiles, int32_t count, int32_t red, int32_t green,
@@ -74,8 +75,8 @@ int WritePatternSheet(const char* path, SheetTile* tiles, int32_t count, int32_t
         SetBkMode(canvas.dc, TRANSPARENT);
         SetTextColor(canvas.dc, RGB(0, 0, 0));
         for (int32_t i = 0; i < count; ++i) {
-            DrawLabel(canvas.dc, LabelRectOf(layout, i), tiles[i].name, DT_CENTER);
-            if (!tiles[i].painted) DrawLabel(canvas.dc, SwatchRectOf(layout, i), "unreadable", DT_CENTER);
+            DrawLabel(canvas.dc, LabelRectOf(layout, i), tiles[i].name);
+            if (!tiles[i].painted) DrawLabel(canvas.dc, SwatchRectOf(layout, i), "unreadable");
         }
         // The text must be in the pixels before they are read.
         GdiFlush();

@@ -13,7 +13,6 @@ struct SystemEncoder {
     IStream* stream;
     IWICBitmapEncoder* encoder;
     IWICBitmapFrameEncode* frame;
-    int32_t width;
     size_t stride;  // 3 × width: the rows follow each other without padding
     uint8_t* block;
     size_t block_rows;
@@ -84,7 +83,6 @@ int BeginSystemEncoder(const SystemCodecs& codecs, ImageFormat format, OutputFil
     *begun = encoder;
     encoder->output = output;
     encoder->stream = static_cast<IStream*>(CreateOutputStream(output, buffer));
-    encoder->width = width;
     encoder->stride = 3 * static_cast<size_t>(width);
     encoder->block_capacity = RowsPerBlock(encoder->stride);
     if (encoder->block_capacity > static_cast<size_t>(height))

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 
 std::vector<uint8_t> MakePatternBmp(int32_t width, int32_t height, uint16_t bits,
                                     const std::vector<uint32_t>& palette,

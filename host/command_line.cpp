@@ -65,9 +65,7 @@ static int UsageError(const CommandDescription* command, const char* format, ...
 {
     va_list arguments;
     va_start(arguments, format);
-    fputs("zqhost: ", stderr);
-    vfprintf(stderr, format, arguments);
-    fputc('\n', stderr);
+    ReportErrorList(format, arguments);
     va_end(arguments);
     if (command)
         PrintCommandUsage(*command, stderr);

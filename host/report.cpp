@@ -3,13 +3,18 @@
 #include <cstdarg>
 #include <cstdio>
 
-void ReportError(const char* format, ...)
+void ReportErrorList(const char* format, va_list arguments)
 {
-    va_list arguments;
-    va_start(arguments, format);
     fputs("zqhost: ", stderr);
     vfprintf(stderr, format, arguments);
     fputc('\n', stderr);
     fflush(stderr);
+}
+
+void ReportError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    ReportErrorList(format, arguments);
     va_end(arguments);
 }

@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
-// Everything a run of apply holds, released in EndApplyBatch.
+// Everything a run of apply holds, released in EndApplyBatch (the session
+// and the run's settings folder end as nothing when they never began).
 struct ApplyBatch {
     std::vector<BatchJob> jobs;
-    int numbered;                  // --out-dir: each file gets a line, the run a summary
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
-    int run_settings;              // that folder is the run's own
     ApplySession session;
-    int session_begun;
 };
 
 static int StatusOfPlan(PlanResult result)
@@ -43,10 +41,8 @@ static int PlanJobs(const HostCommandLine& line, ApplyBatch* batch)
     std::vector<std::string> inputs;
     PlanResult result = ExpandInputs(line.files, line.file_count, ListFolderFiles, &inputs);
     if (result != kPlanOk) return StatusOfPlan(result);
-    if (line.out_dir) {
-        batch->numbered = 1;
+    if (line.out_dir)
         return StatusOfPlan(PlanOutputs(inputs, line.out_dir, line.format, AbsolutePathOf, &batch->jobs));
-    }
     if (inputs.size() > 1) {
         ReportError("'%s' matches %lu files; several inputs need --out-dir DIR for their outputs.", line.files[0],
                     static_cast<unsigned long>(inputs.size()));
@@ -73,7 +69,6 @@ static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
     LoadSettings(batch->settings_dir);
     SetSettingsFromLine(line);
     if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
-    batch->run_settings = 1;
     return kExitOk;
 }
 
@@ -88,12 +83,14 @@ static void PrintSummary(size_t written, size_t failed, size_t not_started)
 static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
 {
     size_t total = batch->jobs.size();
+    // With --out-dir each file gets a line and the run a summary.
+    const int numbered = line.out_dir != nullptr;
     size_t written = 0;
     size_t failed = 0;
     int first_failure = kExitOk;
     for (size_t i = 0; i < total; ++i) {
         const BatchJob& job = batch->jobs[i];
-        if (batch->numbered) {
+        if (numbered) {
             fprintf(stderr, "[%lu/%lu] %s -> %s\n", static_cast<unsigned long>(i + 1),
                     static_cast<unsigned long>(total), job.input.c_str(), job.output.c_str());
             fflush(stderr);
@@ -114,7 +111,7 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
         }
         if (line.stop_on_error) break;
     }
-    if (batch->numbered) PrintSummary(written, failed, total - written - failed);
+    if (numbered) PrintSummary(written, failed, total - written - failed);
     return first_failure;
 }
 
@@ -124,7 +121,6 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     if (status == kExitOk) status = PrepareSettings(line, batch);
     if (status == kExitOk && line.out_dir && !EnsureFolder(line.out_dir, "output folder", 0)) status = kExitOutputImage;
     if (status != kExitOk) return status;
-    batch->session_begun = 1;
     status = BeginApplySession(line.plugin, batch->settings_dir, line.threads, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);
@@ -132,8 +128,8 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
 
 static void EndApplyBatch(ApplyBatch* batch)
 {
-    if (batch->session_begun) EndApplySession(&batch->session);
-    if (batch->run_settings) EndRunSettings();
+    EndApplySession(&batch->session);
+    EndRunSettings();
 }
 
 int RunApply(const HostCommandLine& line)

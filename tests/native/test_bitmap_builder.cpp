@@ -2,13 +2,13 @@
 // hostile cases and fixtures start from is a file an outside decoder takes
 // for the picture described, so a refusal by the plug-in is a refusal of
 // that form and not of a malformed file.
+#include "image_oracle.h"
 #include "support/fixtures.h"
 #include "tests/kit/bmp_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +20,8 @@ namespace {
 std::string DecodedByImageMagick(const std::string& dir, const kit::Bytes& file)
 {
     WriteFileBytes(dir + "in.bmp", file);
-    std::string command = "/usr/bin/convert '" + dir + "in.bmp' -depth 8 'rgb:" + dir + "out.rgb' 2>/dev/null";
-    EXPECT_EQ(0, system(command.c_str())) << "ImageMagick cannot read the file";
-    Bytes rgb = ReadFileBytes(dir + "out.rgb");
+    std::string size;
+    Bytes rgb = oracle::ImageMagickRgb(dir + "in.bmp", &size);
     std::string text;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
         char pixel[8];

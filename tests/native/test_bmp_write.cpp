@@ -8,27 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
-
-// The output file in memory; fails the write numbered fail_at (0 the first).
-struct PositionedFile {
-    Bytes bytes;
-    int writes = 0;
-    int fail_at = -1;
-    uint64_t bytes_written = 0;
-};
-
-int WriteAt(void* context, uint64_t offset, const uint8_t* data, size_t size)
-{
-    auto* file = static_cast<PositionedFile*>(context);
-    if (file->writes++ == file->fail_at) return 0;
-    if (file->bytes.size() < offset + size) file->bytes.resize(offset + size);
-    memcpy(file->bytes.data() + offset, data, size);
-    file->bytes_written += size;
-    return 1;
-}
 
 uint8_t PixelByte(int32_t x, int32_t y, int c) { return static_cast<uint8_t>(x * 37 + y * 101 + c * 71 + (x ^ y)); }
 
@@ -37,7 +18,7 @@ uint8_t PixelByte(int32_t x, int32_t y, int c) { return static_cast<uint8_t>(x *
 int WritePicture(PositionedFile* file, int32_t width, int32_t height, double dpi)
 {
     BmpWriter writer;
-    if (!BeginBmpWrite(&writer, width, height, dpi, dpi, WriteAt, file)) return 0;
+    if (!BeginBmpWrite(&writer, width, height, dpi, dpi, PositionedWrite, file)) return 0;
     std::vector<uint8_t> row(3 * static_cast<size_t>(width));
     int ok = 1;
     for (int32_t y = 0; y < height; ++y) {
@@ -126,7 +107,7 @@ TEST(BmpWrite, SizeFieldsPastFourGibAreZero)
         EXPECT_EQ(c.file_size, size);
         PositionedFile file;
         BmpWriter writer;
-        ASSERT_EQ(1, BeginBmpWrite(&writer, c.width, c.height, 0, 0, WriteAt, &file));
+        ASSERT_EQ(1, BeginBmpWrite(&writer, c.width, c.height, 0, 0, PositionedWrite, &file));
         ASSERT_EQ(54u, file.bytes.size()) << "the headers alone";
         EXPECT_EQ(c.size_field, Le32At(file.bytes, 2));
         EXPECT_EQ(c.image_size_field, Le32At(file.bytes, 34));
@@ -153,7 +134,7 @@ TEST(BmpWrite, AFailedWriteOrAWrongRowCountIsFailure)
 
     PositionedFile file;
     BmpWriter writer;
-    ASSERT_EQ(1, BeginBmpWrite(&writer, 2, 2, 0, 0, WriteAt, &file));
+    ASSERT_EQ(1, BeginBmpWrite(&writer, 2, 2, 0, 0, PositionedWrite, &file));
     const uint8_t row[6] = {};
     EXPECT_EQ(1, WriteBmpRow(&writer, row));
     EXPECT_EQ(0, FinishBmpWrite(&writer)) << "a row missing";
@@ -165,7 +146,7 @@ TEST(BmpWrite, AFailedWriteOrAWrongRowCountIsFailure)
 
     ImageioFailAllocationsAfter(0);
     PositionedFile untouched;
-    EXPECT_EQ(0, BeginBmpWrite(&writer, 2, 2, 0, 0, WriteAt, &untouched));
+    EXPECT_EQ(0, BeginBmpWrite(&writer, 2, 2, 0, 0, PositionedWrite, &untouched));
     ImageioFailAllocationsAfter(-1);
     EXPECT_EQ(0, untouched.writes);
     EXPECT_EQ(0u, ImageioBytesHeld());

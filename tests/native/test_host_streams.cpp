@@ -15,22 +15,6 @@
 
 namespace {
 
-// The output file in memory; the write numbered fail_at (0 the first) fails.
-struct MemoryFile {
-    Bytes bytes;
-    int writes = 0;
-    int fail_at = -1;
-};
-
-int WriteAt(void* context, uint64_t offset, const uint8_t* data, size_t size)
-{
-    auto* file = static_cast<MemoryFile*>(context);
-    if (file->writes++ == file->fail_at) return 0;
-    if (file->bytes.size() < offset + size) file->bytes.resize(offset + size);
-    memcpy(file->bytes.data() + offset, data, size);
-    return 1;
-}
-
 Bytes Pattern(size_t size, uint32_t seed)
 {
     Bytes bytes(size);
@@ -61,9 +45,9 @@ TEST(WriteBuffer, RowsStoredBottomUpAndAppendedChunksComeOutWhole)
         SCOPED_TRACE(c.label);
         const RowWrites& layout = c.layout;
         Bytes expected = Pattern(layout.head + layout.stride * layout.rows, 7);
-        MemoryFile file;
+        PositionedFile file;
         WriteBuffer buffer;
-        ASSERT_EQ(BeginWriteBuffer(WriteAt, &file, &buffer), 1);
+        ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
         ASSERT_EQ(BufferedWriteAt(&buffer, 0, expected.data(), layout.head), 1);
         for (size_t row = 0; row < layout.rows; ++row) {
             uint64_t offset = layout.head + (layout.rows - 1 - row) * layout.stride;
@@ -83,9 +67,9 @@ TEST(WriteBuffer, RowsStoredBottomUpAndAppendedChunksComeOutWhole)
 
     // Appended chunks of every size, as the PNG writer hands them over.
     Bytes expected = Pattern(size_t{9} << 20, 8);
-    MemoryFile file;
+    PositionedFile file;
     WriteBuffer buffer;
-    ASSERT_EQ(BeginWriteBuffer(WriteAt, &file, &buffer), 1);
+    ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
     std::mt19937 random(3);
     for (size_t at = 0; at < expected.size();) {
         size_t size = std::min<size_t>(expected.size() - at, random() % 3 == 0 ? random() % (3 << 20) : random() % 64);
@@ -104,10 +88,10 @@ TEST(WriteBuffer, WritesAnywhereComeOutAsWrittenInOrder)
     std::mt19937 random(11);
     const size_t file_size = size_t{12} << 20;
     Bytes expected(file_size, 0);
-    MemoryFile file;
+    PositionedFile file;
     file.bytes.assign(file_size, 0);
     WriteBuffer buffer;
-    ASSERT_EQ(BeginWriteBuffer(WriteAt, &file, &buffer), 1);
+    ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
     uint64_t offset = 0;
     for (int step = 0; step < 4000; ++step) {
         size_t size = 1 + random() % 20000;
@@ -131,10 +115,10 @@ TEST(WriteBuffer, AFailedWriteFailsEveryLaterWriteAndTheFlush)
     for (int fail_at : {0, 1, 2}) {
         SCOPED_TRACE(fail_at);
         Bytes data = Pattern(size_t{3} << 20, 5);
-        MemoryFile file;
+        PositionedFile file;
         file.fail_at = fail_at;
         WriteBuffer buffer;
-        ASSERT_EQ(BeginWriteBuffer(WriteAt, &file, &buffer), 1);
+        ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
         int failures = 0;
         for (int chunk = 0; chunk < 8; ++chunk) failures += !BufferedAppend(&buffer, data.data(), data.size());
         EXPECT_GT(failures, 0);

@@ -3,6 +3,7 @@
 // it writes, read back by ImageMagick; and damaged, cut short or unwritable
 // files, each refused with its reason.
 #include "host/posix/image_codecs.h"
+#include "image_oracle.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -360,16 +361,15 @@ TEST(ImageCodecs, NoRowAfterTheLast)
 
 namespace {
 
-// What a shell command printed.
-std::string CommandOutput(const std::string& command)
+// What ImageMagick says of a file written here, in the words of format.
+std::string ImageMagickFacts(const std::string& path, const std::string& format)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[256];
-    while (size_t count = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
-    EXPECT_EQ(0, pclose(pipe)) << command;
-    return output;
+    int status = 0;
+    Bytes text = oracle::RunCommand(std::string(oracle::kImageMagick) + " '" + path + "' -format '" + format +
+                                        "' info: 2>/dev/null",
+                                    &status);
+    EXPECT_EQ(0, status) << "ImageMagick cannot read " << path;
+    return std::string(text.begin(), text.end());
 }
 
 // Writes the image to path in format; each call's result in `steps`
@@ -412,8 +412,8 @@ Written WriteImage(const std::string& path, NativeFormat format, const Decoded& 
 // ImageMagick's decoding of a file written here, as BGR.
 Bytes ImageMagickBgr(const std::string& path)
 {
-    CommandOutput(std::string(ZQ_CONVERT) + " '" + path + "' -depth 8 rgb:'" + path + ".rgb'");
-    Bytes rgb = ReadFileBytes(path + ".rgb");
+    std::string size;
+    Bytes rgb = oracle::ImageMagickRgb(path, &size);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
     return rgb;
 }
@@ -435,8 +435,8 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     ASSERT_EQ("bwf", tiff.steps) << tiff.reason;
     EXPECT_EQ("", FirstDifference(ImageMagickBgr(dir + "out.tif"), image.bgr, image.width, 0));
     EXPECT_EQ("None 150 72 PixelsPerInch RGB 8 unspecified",
-              CommandOutput(std::string(ZQ_IDENTIFY) + " -format '%C %[fx:resolution.x] %[fx:resolution.y] %U "
-                            "%[tiff:photometric] %z %[tiff:alpha]' '" + dir + "out.tif'"));
+              ImageMagickFacts(dir + "out.tif",
+                               "%C %[fx:resolution.x] %[fx:resolution.y] %U %[tiff:photometric] %z %[tiff:alpha]"));
 
     // A smooth picture, so that what the compression loses stays small.
     image.width = 64;
@@ -451,8 +451,7 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     EXPECT_LT(total / static_cast<double>(back.size()), 2.0);
     EXPECT_EQ("", FirstDifference(back, image.bgr, image.width, 12));
     EXPECT_EQ("90 2x2,1x1,1x1 150 72 PixelsPerInch",
-              CommandOutput(std::string(ZQ_IDENTIFY) + " -format '%Q %[jpeg:sampling-factor] %[fx:resolution.x] "
-                            "%[fx:resolution.y] %U' '" + dir + "out.jpg'"));
+              ImageMagickFacts(dir + "out.jpg", "%Q %[jpeg:sampling-factor] %[fx:resolution.x] %[fx:resolution.y] %U"));
 }
 
 // A file that cannot be written fails with the reason: a full disk at the

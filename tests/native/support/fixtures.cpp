@@ -105,3 +105,13 @@ int RunFilter(kit::MemoryImage& image, const std::string& settings_dir)
     current_image = nullptr;
     return result;
 }
+
+int PositionedWrite(void* context, uint64_t offset, const uint8_t* data, size_t size)
+{
+    auto* file = static_cast<PositionedFile*>(context);
+    if (file->writes++ == file->fail_at) return 0;
+    if (file->bytes.size() < offset + size) file->bytes.resize(offset + size);
+    memcpy(file->bytes.data() + offset, data, size);
+    file->bytes_written += size;
+    return 1;
+}

@@ -20,6 +20,16 @@ bool FileExists(const std::string& path);
 // The names in a folder, "." and ".." left out, in no particular order.
 std::vector<std::string> FolderEntries(const std::string& dir);
 
+// An output file in memory for the positioned writers: the write numbered
+// fail_at (0 the first) fails; PositionedWrite is their write function.
+struct PositionedFile {
+    Bytes bytes;
+    int writes = 0;
+    int fail_at = -1;
+    uint64_t bytes_written = 0;
+};
+int PositionedWrite(void* context, uint64_t offset, const uint8_t* data, size_t size);
+
 // The module folder of the native plug-in: a scratch folder with a zq_mesh
 // sub-folder; module_dir is pointed at it.
 std::string UseScratchModuleDir(const std::string& name);

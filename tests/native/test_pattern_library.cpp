@@ -18,14 +18,7 @@
 // The names the directory search reports for the pattern folder, in its order.
 static std::vector<std::string> SearchOrder()
 {
-    std::vector<std::string> names;
-    char name[kFoundNameSize];
-    void* search = FindFirstName((std::string(module_dir) + kPatternFolder + "*.bmp").c_str(), name);
-    if (!search) return names;
-    do names.emplace_back(name);
-    while (FindNextName(search, name));
-    EndFind(search);
-    return names;
+    return SearchNames(std::string(module_dir) + kPatternFolder + "*.bmp");
 }
 
 static std::vector<std::string> StoredNames()

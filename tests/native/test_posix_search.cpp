@@ -10,18 +10,6 @@
 
 #include <sys/stat.h>
 
-static std::vector<std::string> Search(const std::string& pattern)
-{
-    std::vector<std::string> names;
-    char name[kFoundNameSize];
-    void* search = FindFirstName(pattern.c_str(), name);
-    if (!search) return names;
-    do names.emplace_back(name);
-    while (FindNextName(search, name));
-    EndFind(search);
-    return names;
-}
-
 // Compared by their upper case forms: digits, then letters ("." before "B"
 // before "_"), "_" after every letter; names alike but for case by their bytes.
 TEST(PosixSearch, NamesSortedByTheirUpperCaseForms)
@@ -32,7 +20,7 @@ TEST(PosixSearch, NamesSortedByTheirUpperCaseForms)
         WriteFileBytes(dir + name, Bytes{'B', 'M'});
     const std::vector<std::string> expected = {"10.bmp", "9.bmp", "A.bmp", "ab.bmp", "a_.bmp", "b.bmp",
                                                "C.BMP",  "M.bmp", "m.bmp", "Z.bmp",  "_c.bmp"};
-    EXPECT_EQ(expected, Search(dir + "*.bmp"));
+    EXPECT_EQ(expected, SearchNames(dir + "*.bmp"));
 }
 
 // A backslash is part of a name: the folder "a\b" is searched, not "a/b",
@@ -45,6 +33,6 @@ TEST(PosixSearch, BackslashIsPartOfTheName)
     ASSERT_EQ(0, mkdir((dir + "a/b").c_str(), 0755));
     WriteFileBytes(dir + "a\\b/x\\y.bmp", Bytes{'B', 'M'});
     WriteFileBytes(dir + "a/b/other.bmp", Bytes{'B', 'M'});
-    EXPECT_EQ(std::vector<std::string>{"x\\y.bmp"}, Search(dir + "a\\b/*.bmp"));
-    EXPECT_EQ(std::vector<std::string>{}, Search(dir + "a\\b\\*.bmp"));
+    EXPECT_EQ(std::vector<std::string>{"x\\y.bmp"}, SearchNames(dir + "a\\b/*.bmp"));
+    EXPECT_EQ(std::vector<std::string>{}, SearchNames(dir + "a\\b\\*.bmp"));
 }

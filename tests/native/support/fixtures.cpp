@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include "platform/platform.h"
 #include "plugin/module.h"
 #include "plugin/settings.h"
 #include "tests/kit/settings_record.h"
@@ -114,4 +115,16 @@ int PositionedWrite(void* context, uint64_t offset, const uint8_t* data, size_t 
     memcpy(file->bytes.data() + offset, data, size);
     file->bytes_written += size;
     return 1;
+}
+
+std::vector<std::string> SearchNames(const std::string& pattern)
+{
+    std::vector<std::string> names;
+    char name[kFoundNameSize];
+    void* search = FindFirstName(pattern.c_str(), name);
+    if (!search) return names;
+    do names.emplace_back(name);
+    while (FindNextName(search, name));
+    EndFind(search);
+    return names;
 }

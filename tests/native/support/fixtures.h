@@ -20,6 +20,9 @@ bool FileExists(const std::string& path);
 // The names in a folder, "." and ".." left out, in no particular order.
 std::vector<std::string> FolderEntries(const std::string& dir);
 
+// The names the platform's directory search reports for pattern, in its order.
+std::vector<std::string> SearchNames(const std::string& pattern);
+
 // An output file in memory for the positioned writers: the write numbered
 // fail_at (0 the first) fails; PositionedWrite is their write function.
 struct PositionedFile {

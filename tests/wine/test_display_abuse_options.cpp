@@ -26,10 +26,7 @@ class AbusedOptionsDialog : public OptionsTest {
 protected:
     std::string SavedName()
     {
-        const std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + kSettingsFileName);
-        EXPECT_EQ(sizeof(MeshSettings), bytes.size());
-        if (bytes.size() != sizeof(MeshSettings)) return std::string();
-        const MeshSettings record = kit::RecordOf(bytes);
+        const MeshSettings record = ReadSettings(settings_dir);
         return std::string(record.pattern_name, strnlen(record.pattern_name, sizeof record.pattern_name));
     }
 };

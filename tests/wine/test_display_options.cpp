@@ -35,13 +35,6 @@ std::vector<uint8_t> Dot()
     return Pattern24(2, 2, [](int32_t x, int32_t y) { return x == 0 && y == 0; });
 }
 
-MeshSettings ReadSettings(const std::string& settings_dir)
-{
-    const std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + kSettingsFileName);
-    EXPECT_EQ(sizeof(MeshSettings), bytes.size());
-    return bytes.size() == sizeof(MeshSettings) ? kit::RecordOf(bytes) : MeshSettings{};
-}
-
 HWND Control(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
 LRESULT ListMessage(HWND dialog, UINT message, WPARAM wparam = 0, LPARAM lparam = 0)

@@ -113,6 +113,13 @@ void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, 
                    kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
 }
 
+MeshSettings ReadSettings(const std::string& settings_dir)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(settings_dir + kSettingsFileName);
+    EXPECT_EQ(sizeof(MeshSettings), bytes.size());
+    return bytes.size() == sizeof(MeshSettings) ? kit::RecordOf(bytes) : MeshSettings{};
+}
+
 static kit::MemoryImage* filtered_image = nullptr;
 
 static int ReadRow(int32_t row, int32_t, int32_t, uint8_t* buffer, int32_t)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "include/zq_mesh.h"
+#include "plugin/settings.h"
 #include "tests/kit/memory_image.h"
 
 #include <windows.h>
@@ -37,6 +38,9 @@ void RemoveTree(const std::string& dir);
 // A settings file: colour and pattern name, everything else zero.
 void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
                    const std::string& pattern_name);
+// The settings file's record; a test failure, and a zeroed record, when the
+// file is missing or not of the record's size.
+MeshSettings ReadSettings(const std::string& settings_dir);
 
 // Runs the plug-in's FilterProc over image (made by kit::FillImage) through
 // callbacks that copy rows in and out and count them; gives FilterProc's result.

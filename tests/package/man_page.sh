@@ -41,6 +41,7 @@ commands=$("$ZQHOST" help 2>&1 | awk '/^commands:/ { inside = 1; next } inside &
 [ -n "$commands" ] || fail "zqhost help lists no commands"
 
 synopsis=$(section SYNOPSIS)
+option_entries=$(section OPTIONS | grep -E '^       --' | sed 's/^       //')
 for command in $commands; do
     usage=$(usage_of "$command")
     # The usage lines: "usage: zqhost ..." and the lines lined up under it.
@@ -54,8 +55,7 @@ for command in $commands; do
     while read -r option value; do
         [[ "$described" =~ (^|[^-a-z])"$option"([^-a-z]|$) ]] ||
             fail "the COMMANDS entry of $command does not name $option"
-        option_entry=$(section OPTIONS | grep -E '^       --' | sed 's/^       //')
-        grep -qxF -- "$option${value:+ $value}" <<<"$option_entry" ||
+        grep -qxF -- "$option${value:+ $value}" <<<"$option_entries" ||
             fail "OPTIONS has no entry '$option${value:+ $value}'"
     done < <(sed -n '/^options:/,$ s/^  \(--[^ ]*\( [^ ][^ ]*\)\{0,1\}\)  .*/\1/p' <<<"$usage")
 done
@@ -67,7 +67,9 @@ for tag in $(section COMMANDS | awk '/^       [^ ]/ { print $1 }' | sort -u); do
 done
 
 exit_statuses=$(section "EXIT STATUS" | awk '/^       [0-9]+ / { print $1 }')
-for status in $(sed -n 's/^constexpr int kExit[A-Za-z]* = \([0-9]*\);.*/\1/p' "$ZQ_SOURCE_DIR/host/exit_codes.h"); do
+statuses=$(sed -n 's/^constexpr int kExit[A-Za-z]* = \([0-9]*\);.*/\1/p' "$ZQ_SOURCE_DIR/host/exit_codes.h")
+[ -n "$statuses" ] || fail "no exit status read from host/exit_codes.h"
+for status in $statuses; do
     grep -qxF "$status" <<<"$exit_statuses" || fail "EXIT STATUS lacks $status"
 done
 

@@ -215,6 +215,17 @@ interrupt_batch() {
 # The picture of an unreadable input, for batches with a failure in them.
 make_unreadable() { echo "not an image" >"$1"; }
 
+# foreign_settings FILE NAME: a 272-byte settings record of another origin:
+# colour (10, 20, 30), a reserved word 0xDEADBEEF, the pattern NAME and its
+# NUL, the rest 0xAB, bytes the commands must carry along.
+foreign_settings() {
+    {
+        printf '\x0a\0\0\0\x14\0\0\0\x1e\0\0\0\xef\xbe\xad\xde'
+        printf '%s\0' "$2"
+        head -c $((272 - 16 - ${#2} - 1)) /dev/zero | tr '\0' '\253'
+    } >"$1"
+}
+
 case "$case_name" in
 
 apply_png)
@@ -612,11 +623,7 @@ config_round_trip)
     expect_stdout "color: 1,2,255" "reading back"
 
     # A file of another origin keeps every byte the command does not set.
-    {
-        printf '\x0a\0\0\0\x14\0\0\0\x1e\0\0\0\xef\xbe\xad\xde'
-        printf 'long_pattern_name.bmp\0'
-        head -c 234 /dev/zero | tr '\0' '\253'
-    } >"$record"
+    foreign_settings "$record" long_pattern_name.bmp
     cp "$record" "$scratch/before"
     zq config --settings "$dir" --color 7,8,9
     expect_status 0 "config --color"
@@ -897,11 +904,7 @@ apply_run_settings)
     make_mesh_pattern mesh
     user="$scratch/user"
     mkdir -p "$user"
-    {
-        printf '\x0a\0\0\0\x14\0\0\0\x1e\0\0\0\xef\xbe\xad\xde'
-        printf 'no_such_pattern.bmp\0'
-        head -c 236 /dev/zero | tr '\0' '\253'
-    } >"$user/zq_mesh.dat"
+    foreign_settings "$user/zq_mesh.dat" no_such_pattern.bmp
     cp "$user/zq_mesh.dat" "$scratch/user_before"
     make_source "$scratch/in.png"
     zq apply "$scratch/in.png" "$scratch/out.png" --settings "$user" --pattern "$pattern" --color 30,200,40

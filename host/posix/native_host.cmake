@@ -10,12 +10,7 @@ add_library(zq_core_shipped STATIC ${ZQ_PURE_SOURCES} ${CMAKE_SOURCE_DIR}/platfo
 target_include_directories(zq_core_shipped PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core_shipped PRIVATE ${ZQ_WARNINGS} -fno-exceptions -fno-rtti)
 
-include(${CMAKE_SOURCE_DIR}/imageio/sources.cmake)
-set(ZQ_SHIPPED_IMAGEIO_SOURCES ${ZQ_IMAGEIO_PNG_SOURCES} ${ZQ_IMAGEIO_BMP_SOURCES})
-list(TRANSFORM ZQ_SHIPPED_IMAGEIO_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
-add_library(zq_imageio_shipped STATIC ${ZQ_SHIPPED_IMAGEIO_SOURCES})
-target_link_libraries(zq_imageio_shipped PUBLIC zq_core_shipped ZLIB::ZLIB Threads::Threads)
-target_compile_options(zq_imageio_shipped PRIVATE ${ZQ_WARNINGS})
+zq_add_imageio(zq_imageio_shipped zq_core_shipped)
 
 set(ZQ_NATIVE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_NATIVE_GENERATED_DIR}/zq_version.h @ONLY)

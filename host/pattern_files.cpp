@@ -56,49 +56,6 @@ static int64_t CountInkPixels(const PackedDib* pattern, int32_t width, int32_t h
     return ink;
 }
 
-// Why the loader refuses the file: its bytes, less the 14-byte file header,
-// as the loader reads them, given to the loader's own check.
-static const char* WhyPatternFileIsRefused(const char* path)
-{
-    FileHandle file = OpenBitmapFile(path);
-    if (file == kNoFile) return "it cannot be opened";
-    int64_t size = BitmapFileSize(file);
-    int64_t rest = size - static_cast<int64_t>(kFileHeaderSize);
-    const char* reason = nullptr;
-    if (size < 0) {
-        reason = "its size cannot be told";
-    } else if (rest > static_cast<int64_t>(UINT32_MAX)) {
-        reason = "it is larger than 4 GiB";
-    } else if (rest <= 0) {
-        reason = WhyDibIsRefused(nullptr, 0);
-    } else {
-        PackedDib* block = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(rest)));
-        uint8_t file_header[kFileHeaderSize];
-        if (block) {
-            ReadBitmapFile(file, file_header, kFileHeaderSize);
-            ReadBitmapFile(file, block, static_cast<uint32_t>(rest));
-            reason = WhyDibIsRefused(block, static_cast<size_t>(rest));
-            FreeBlock(block);
-        } else {
-            reason = "there is not enough memory to read it";
-        }
-    }
-    CloseBitmapFile(file);
-    // The loader takes it, so the conversion to 24 bits found no memory.
-    return reason ? reason : "there is not enough memory to convert it";
-}
-
-// Bits per pixel as the file's header gives them.
-static uint32_t BitsOfFile(const char* path)
-{
-    uint8_t start[kFileHeaderSize + kInfoHeaderSize] = {};
-    FileHandle file = OpenBitmapFile(path);
-    if (file == kNoFile) return 0;
-    ReadBitmapFile(file, start, sizeof start);
-    CloseBitmapFile(file);
-    return HeaderOf(start + kFileHeaderSize).bit_count;
-}
-
 void DescribePatternFile(const char* name, PatternFacts* facts)
 {
     memset(facts, 0, sizeof *facts);
@@ -107,19 +64,29 @@ void DescribePatternFile(const char* name, PatternFacts* facts)
         facts->refusal = "its path is longer than 255 characters";
         return;
     }
-    PackedDib* pattern = LoadPattern24(path);
+    // As LoadPattern24 does it, keeping the loader's reason and the file's
+    // own bits per pixel.
+    const char* why = nullptr;
+    PackedDib* pattern = LoadPackedDibTellingWhy(path, &why);
     if (!pattern) {
-        facts->refusal = WhyPatternFileIsRefused(path);
+        facts->refusal = why;
         return;
     }
-    uint32_t bits_as_read = 0;
-    GetDibInfo(pattern, &facts->width, &facts->height, &bits_as_read);
+    GetDibInfo(pattern, &facts->width, &facts->height, &facts->bits);
+    if (NeedsConversion(pattern)) {
+        PackedDib* converted = ConvertTo24Bit(pattern);
+        FreeBlock(pattern);
+        pattern = converted;
+    }
+    if (!pattern) {
+        facts->refusal = "there is not enough memory to convert it";
+        return;
+    }
     facts->ink_pixels = CountInkPixels(pattern, facts->width, facts->height);
     FreeBlock(pattern);
     if (facts->ink_pixels < 0) {
         facts->refusal = "there is not enough memory to read its rows";
         return;
     }
-    facts->bits = BitsOfFile(path);
     facts->readable = 1;
 }

@@ -72,22 +72,40 @@ int IsReadablePackedDib(const PackedDib* block, size_t size) { return WhyDibIsRe
 
 PackedDib* LoadPackedDib(const char* path)
 {
+    const char* why = nullptr;
+    return LoadPackedDibTellingWhy(path, &why);
+}
+
+PackedDib* LoadPackedDibTellingWhy(const char* path, const char** why)
+{
     FileHandle file = OpenBitmapFile(path);
-    if (file == kNoFile) return nullptr;
+    if (file == kNoFile) {
+        *why = "it cannot be opened";
+        return nullptr;
+    }
 
     uint8_t file_header[kFileHeaderSize];
     ReadBitmapFile(file, file_header, kFileHeaderSize);
     int64_t size = BitmapFileSize(file);
     int64_t rest = size - static_cast<int64_t>(kFileHeaderSize);
     PackedDib* dib = nullptr;
-    if (size >= 0 && rest > 0 && rest <= UINT32_MAX)
-        dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(rest)));
+    if (size < 0)
+        *why = "its size cannot be told";
+    else if (rest > static_cast<int64_t>(UINT32_MAX))
+        *why = "it is larger than 4 GiB";
+    else if (rest <= 0)
+        *why = WhyDibIsRefused(nullptr, 0);
+    else if (!(dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(rest)))))
+        *why = "there is not enough memory to read it";
     if (dib) ReadBitmapFile(file, dib, static_cast<uint32_t>(rest));
     CloseBitmapFile(file);
 
-    if (dib && !IsReadablePackedDib(dib, static_cast<size_t>(rest))) {
-        FreeBlock(dib);
-        dib = nullptr;
+    if (dib) {
+        *why = WhyDibIsRefused(dib, static_cast<size_t>(rest));
+        if (*why) {
+            FreeBlock(dib);
+            dib = nullptr;
+        }
     }
     return dib;
 }

@@ -56,6 +56,9 @@ PackedDib* CreatePackedDib(int32_t width, int32_t height, uint32_t bits_per_pixe
 // plane, 1, 4, 8, 16, 24 or 32 bits, no compression (bit fields allowed at 16
 // and 32 bits), and the header, colour table and rows all inside the file.
 PackedDib* LoadPackedDib(const char* path);
+// LoadPackedDib that, when it gives null, says why in *why as a short English
+// phrase ("it cannot be opened", or WhyDibIsRefused's words).
+PackedDib* LoadPackedDibTellingWhy(const char* path, const char** why);
 // 1 when block (of size bytes) is a packed DIB as LoadPackedDib accepts it.
 int IsReadablePackedDib(const PackedDib* block, size_t size);
 // Why LoadPackedDib refuses the block, as a short English phrase ("the header

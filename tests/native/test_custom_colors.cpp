@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -136,15 +135,13 @@ TEST_F(CustomColorsFile, NoRememberedFolderReadsAndWritesNothing)
     // What is left when the host's folder was too long to be remembered.
     remembered_settings_dir[0] = '\0';
     std::string here = MakeScratchDir("current");
-    char previous[4096];
-    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-    ASSERT_EQ(0, chdir(here.c_str()));
+    InCurrentFolder current(here);
+    ASSERT_TRUE(current.entered);
     WriteFileBytes(kCustomColorsFileName, CountingFile(kCustomColorsFileSize));
     EXPECT_EQ(0, LoadCustomColors());
     EXPECT_EQ(0xA0B0C0D0u, custom_colors[0]);
     EXPECT_EQ(0, SaveCustomColors());
     EXPECT_EQ(CountingFile(kCustomColorsFileSize), ReadFileBytes(kCustomColorsFileName));
-    ASSERT_EQ(0, chdir(previous));
 }
 
 TEST(ColorWord, TakesTheLowBytesOfEachComponent)

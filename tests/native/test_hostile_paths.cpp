@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -106,9 +105,8 @@ TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
     ASSERT_EQ(0, mkdir((here + "zq_mesh").c_str(), 0755));
     WriteFileBytes(here + "zq_mesh/mesh1.bmp", kit::BmpBytes(InkPattern()));
     std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
-    char previous[4096];
-    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-    ASSERT_EQ(0, chdir(here.c_str()));
+    InCurrentFolder current(here);
+    ASSERT_TRUE(current.entered);
     module_dir[0] = '\0';
 
     kit::MemoryImage host;
@@ -126,7 +124,6 @@ TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
     LoadSettings(settings.c_str());
     int32_t width = 0, height = 0;
     EXPECT_EQ(nullptr, LoadSelectedPattern(&width, &height));
-    ASSERT_EQ(0, chdir(previous));
 }
 
 // Spaces and bytes above 127 go through unchanged: in the module folder, the

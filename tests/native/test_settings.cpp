@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 static Bytes RecordBytes()
 {
@@ -164,9 +163,8 @@ TEST(SettingsFile, SettingsFolderLengthLimit)
 TEST(SettingsFile, EmptyFolderReadsAndWritesNeitherFile)
 {
     std::string here = MakeScratchDir("current");
-    char previous[4096];
-    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-    ASSERT_EQ(0, chdir(here.c_str()));
+    InCurrentFolder current(here);
+    ASSERT_TRUE(current.entered);
     WriteSettings("", 10, 20, 30, "here.bmp");
     WriteFileBytes(kCustomColorsFileName, NumberedBytes(kCustomColorsFileSize));
     const Bytes settings_before = ReadFileBytes(kSettingsFileName);
@@ -187,5 +185,4 @@ TEST(SettingsFile, EmptyFolderReadsAndWritesNeitherFile)
     EXPECT_EQ(settings_before, ReadFileBytes(kSettingsFileName));
     EXPECT_EQ(NumberedBytes(kCustomColorsFileSize), ReadFileBytes(kCustomColorsFileName));
     EXPECT_EQ(2u, FolderEntries(here).size());
-    ASSERT_EQ(0, chdir(previous));
 }

@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::string MakeScratchDir(const std::string& name)
 {
@@ -127,4 +128,14 @@ std::vector<std::string> SearchNames(const std::string& pattern)
     while (FindNextName(search, name));
     EndFind(search);
     return names;
+}
+
+InCurrentFolder::InCurrentFolder(const std::string& folder)
+{
+    entered = getcwd(previous, sizeof previous) != nullptr && chdir(folder.c_str()) == 0;
+}
+
+InCurrentFolder::~InCurrentFolder()
+{
+    if (entered) EXPECT_EQ(0, chdir(previous));
 }

@@ -20,6 +20,16 @@ bool FileExists(const std::string& path);
 // The names in a folder, "." and ".." left out, in no particular order.
 std::vector<std::string> FolderEntries(const std::string& dir);
 
+// Makes folder the current folder while it lives and goes back to the one
+// before when it ends, also when an assertion ends the test early; `entered`
+// says whether the change worked.
+struct InCurrentFolder {
+    explicit InCurrentFolder(const std::string& folder);
+    ~InCurrentFolder();
+    char previous[4096];
+    bool entered;
+};
+
 // The names the platform's directory search reports for pattern, in its order.
 std::vector<std::string> SearchNames(const std::string& pattern);
 

@@ -73,6 +73,14 @@ inline void PutLe(Bytes& file, size_t at, int bytes, uint32_t value)
     for (int i = 0; i < bytes; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// The little-endian number of `bytes` bytes (at most 4) at `at`.
+inline uint32_t GetLe(const Bytes& file, size_t at, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | file[at + static_cast<size_t>(i)];
+    return value;
+}
+
 // Bytes of one stored row: bits × width rounded up to 4 bytes.
 inline size_t StrideOf(const BmpPicture& picture)
 {

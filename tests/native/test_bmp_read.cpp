@@ -15,17 +15,6 @@
 
 namespace {
 
-uint32_t Le32At(const Bytes& file, size_t at)
-{
-    return uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
-           uint32_t{file[at + 3]} << 24;
-}
-
-void PutLe32At(Bytes& file, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // The file's bytes in a block of exactly their size, so that the sanitizer
 // sees any read past the end.
 struct ExactBytes {
@@ -80,15 +69,15 @@ using Reshape = std::function<Bytes(Bytes)>;
 // Rows stored top row first, and the height negated.
 Bytes TopDown(Bytes file)
 {
-    const uint32_t offset = Le32At(file, 10);
-    const auto width = static_cast<int32_t>(Le32At(file, 18));
-    const auto height = static_cast<int32_t>(Le32At(file, 22));
+    const uint32_t offset = kit::GetLe(file, 10, 4);
+    const auto width = static_cast<int32_t>(kit::GetLe(file, 18, 4));
+    const auto height = static_cast<int32_t>(kit::GetLe(file, 22, 4));
     const uint32_t bits = file[28] | file[29] << 8;
     const size_t stride = (static_cast<size_t>(bits) * width + 31) / 32 * 4;
     Bytes out = file;
     for (int32_t r = 0; r < height; ++r)
         memcpy(&out[offset + stride * r], &file[offset + stride * (height - 1 - r)], stride);
-    PutLe32At(out, 22, static_cast<uint32_t>(-height));
+    kit::PutLe(out, 22, 4, static_cast<uint32_t>(-height));
     return out;
 }
 
@@ -98,12 +87,12 @@ Bytes TopDown(Bytes file)
 Reshape ShortHeader(uint32_t kept, uint32_t size)
 {
     return [kept, size](Bytes file) {
-        EXPECT_EQ(124u, Le32At(file, 14));
+        EXPECT_EQ(124u, kit::GetLe(file, 14, 4));
         const uint32_t removed = 124 - kept;
         file.erase(file.begin() + 14 + kept, file.begin() + 14 + 124);
-        PutLe32At(file, 14, size);
-        PutLe32At(file, 10, Le32At(file, 10) - removed);
-        PutLe32At(file, 2, static_cast<uint32_t>(file.size()));
+        kit::PutLe(file, 14, 4, size);
+        kit::PutLe(file, 10, 4, kit::GetLe(file, 10, 4) - removed);
+        kit::PutLe(file, 2, 4, static_cast<uint32_t>(file.size()));
         return file;
     };
 }
@@ -111,9 +100,9 @@ Reshape ShortHeader(uint32_t kept, uint32_t size)
 // Unused bytes between the colour table and the rows.
 Bytes GapBeforeRows(Bytes file)
 {
-    const uint32_t offset = Le32At(file, 10);
+    const uint32_t offset = kit::GetLe(file, 10, 4);
     file.insert(file.begin() + offset, 10, 0xA5);
-    PutLe32At(file, 10, offset + 10);
+    kit::PutLe(file, 10, 4, offset + 10);
     return file;
 }
 
@@ -121,7 +110,7 @@ Bytes GapBeforeRows(Bytes file)
 // 8-8-8 are the masks BI_RGB means.
 Bytes PlainRgb(Bytes file)
 {
-    PutLe32At(file, 30, 0);
+    kit::PutLe(file, 30, 4, 0);
     return file;
 }
 
@@ -187,10 +176,10 @@ TEST(BmpRead, EveryFormReadsAsImageMagickDecodesIt)
         Bytes file = ReadFileBytes(path);
         if (c.reshape) file = c.reshape(file);
         ASSERT_GE(file.size(), 34u);
-        EXPECT_EQ(c.header_size, Le32At(file, 14));
+        EXPECT_EQ(c.header_size, kit::GetLe(file, 14, 4));
         const uint32_t bits = c.header_size == 12 ? file[24] : file[28];
         EXPECT_EQ(c.bits, bits);
-        if (c.header_size != 12) EXPECT_EQ(c.compression, Le32At(file, 30));
+        if (c.header_size != 12) EXPECT_EQ(c.compression, kit::GetLe(file, 30, 4));
 
         std::string why;
         int32_t width = 0, height = 0;
@@ -218,17 +207,17 @@ Bytes HandMadeBmp(int32_t width, int32_t height, uint16_t bits, uint32_t compres
     Bytes file(offset, 0);
     file[0] = 'B';
     file[1] = 'M';
-    PutLe32At(file, 2, static_cast<uint32_t>(offset + pixels.size()));
-    PutLe32At(file, 10, offset);
-    PutLe32At(file, 14, 40);
-    PutLe32At(file, 18, static_cast<uint32_t>(width));
-    PutLe32At(file, 22, static_cast<uint32_t>(height));
+    kit::PutLe(file, 2, 4, static_cast<uint32_t>(offset + pixels.size()));
+    kit::PutLe(file, 10, 4, offset);
+    kit::PutLe(file, 14, 4, 40);
+    kit::PutLe(file, 18, 4, static_cast<uint32_t>(width));
+    kit::PutLe(file, 22, 4, static_cast<uint32_t>(height));
     file[26] = 1;
     file[28] = static_cast<uint8_t>(bits);
     file[29] = static_cast<uint8_t>(bits >> 8);
-    PutLe32At(file, 30, compression);
-    PutLe32At(file, 34, static_cast<uint32_t>(pixels.size()));
-    PutLe32At(file, 46, entries);
+    kit::PutLe(file, 30, 4, compression);
+    kit::PutLe(file, 34, 4, static_cast<uint32_t>(pixels.size()));
+    kit::PutLe(file, 46, 4, entries);
     for (uint32_t i = 0; i < entries; ++i) {
         file[54 + 4 * i] = static_cast<uint8_t>(7 * i);
         file[54 + 4 * i + 1] = static_cast<uint8_t>(255 - 16 * i);
@@ -423,7 +412,7 @@ TEST(BmpRead, EveryCutOfASmallFileIsRefused)
         std::string why;
         const Bytes whole = ReadAllRgb(file, file.size(), &why);
         ASSERT_FALSE(whole.empty()) << why;
-        const int rle = Le32At(file, 30) == 1;
+        const int rle = kit::GetLe(file, 30, 4) == 1;
         for (size_t length = 0; length < file.size(); ++length) {
             SCOPED_TRACE(length);
             const Bytes rgb = ReadAllRgb(file, length, &why);
@@ -511,7 +500,7 @@ TEST(BmpRead, UndefinedIndexesAreBlackAndShortChannelsReachWhite)
     Bytes masked = HandMadeBmp(4, 1, 16, 3, {0x00, 0x00, 0x88, 0x08, 0xFF, 0x0F, 0x00, 0x0F}, 0);
     const uint8_t masks[12] = {0x00, 0x0F, 0, 0, 0xF0, 0, 0, 0, 0x0F, 0, 0, 0};
     masked.insert(masked.begin() + 54, masks, masks + 12);
-    PutLe32At(masked, 10, 66);
+    kit::PutLe(masked, 10, 4, 66);
     const Bytes rgb = ReadAllRgb(masked, masked.size(), &why);
     EXPECT_EQ((Bytes{0, 0, 0, 0x88, 0x88, 0x88, 255, 255, 255, 255, 0, 0}), rgb) << why;
 }

@@ -31,11 +31,6 @@ int WritePicture(PositionedFile* file, int32_t width, int32_t height, double dpi
     return ok;
 }
 
-uint32_t Le32At(const Bytes& file, size_t at)
-{
-    return uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
-           uint32_t{file[at + 3]} << 24;
-}
 
 TEST(BmpWrite, FilesReadBackPixelForPixel)
 {
@@ -54,9 +49,9 @@ TEST(BmpWrite, FilesReadBackPixelForPixel)
         ASSERT_EQ(1, BmpFileSize(c.width, c.height, &size));
         EXPECT_EQ(size, file.bytes.size());
         EXPECT_EQ(size, file.bytes_written) << "every byte written once";
-        EXPECT_EQ(size, Le32At(file.bytes, 2));
-        EXPECT_EQ(size - 54, Le32At(file.bytes, 34));
-        EXPECT_EQ(static_cast<uint32_t>(c.height), Le32At(file.bytes, 22)) << "bottom-up";
+        EXPECT_EQ(size, kit::GetLe(file.bytes, 2, 4));
+        EXPECT_EQ(size - 54, kit::GetLe(file.bytes, 34, 4));
+        EXPECT_EQ(static_cast<uint32_t>(c.height), kit::GetLe(file.bytes, 22, 4)) << "bottom-up";
 
         const std::string path = folder + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bmp";
         WriteFileBytes(path, file.bytes);
@@ -109,8 +104,8 @@ TEST(BmpWrite, SizeFieldsPastFourGibAreZero)
         BmpWriter writer;
         ASSERT_EQ(1, BeginBmpWrite(&writer, c.width, c.height, 0, 0, PositionedWrite, &file));
         ASSERT_EQ(54u, file.bytes.size()) << "the headers alone";
-        EXPECT_EQ(c.size_field, Le32At(file.bytes, 2));
-        EXPECT_EQ(c.image_size_field, Le32At(file.bytes, 34));
+        EXPECT_EQ(c.size_field, kit::GetLe(file.bytes, 2, 4));
+        EXPECT_EQ(c.image_size_field, kit::GetLe(file.bytes, 34, 4));
         EndBmpWrite(&writer);
     }
     // The largest picture the header can state still has a 64-bit size.

@@ -112,9 +112,9 @@ TEST(WriteBuffer, WritesAnywhereComeOutAsWrittenInOrder)
 
 TEST(WriteBuffer, AFailedWriteFailsEveryLaterWriteAndTheFlush)
 {
+    const Bytes data = Pattern(size_t{3} << 20, 5);
     for (int fail_at : {0, 1, 2}) {
         SCOPED_TRACE(fail_at);
-        Bytes data = Pattern(size_t{3} << 20, 5);
         PositionedFile file;
         file.fail_at = fail_at;
         WriteBuffer buffer;

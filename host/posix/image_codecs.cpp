@@ -165,7 +165,7 @@ int OpenNativeInput(const char* path, NativeInput* input, NativeReason* reason)
     case kNativeFormatPng: ok = OpenPngInput(path, input, reason); break;
     case kNativeFormatJpeg: ok = OpenJpegInput(path, input, reason); break;
     case kNativeFormatTiff: ok = OpenTiffInput(path, input, reason); break;
-    case kNativeFormatBmp: SetReason(reason, "BMP files are read by the BMP reader"); break;
+    case kNativeFormatBmp: SetReason(reason, "a BMP file is read only from a regular file (not a pipe or a device)"); break;
     case kNativeFormatUnknown: break;
     }
     if (!ok) memset(input, 0, sizeof *input);

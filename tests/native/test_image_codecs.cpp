@@ -330,7 +330,7 @@ TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
         {dir + "text", "not an image format this system can decode (PNG, JPEG, BMP or TIFF)"},
         {dir + "missing.png", "file not found"},
         {dir, "it is a folder"},
-        {dir + "picture.png", "BMP files are read by the BMP reader"},  // by its bytes, not its name
+        {dir + "picture.png", "a BMP file is read only from a regular file (not a pipe or a device)"},  // by its bytes, not its name
     };
     for (const auto& test : cases) {
         Decoded decoded = DecodeFile(test.path);

@@ -3,7 +3,7 @@
 // (the least and the most in brackets) and the pixels a second.
 //
 //   codec_read_bench FILE [RUNS]
-#include "host/posix/image_codecs.h"
+#include "host/codecs/image_codecs.h"
 
 #include <algorithm>
 #include <chrono>

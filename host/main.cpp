@@ -1,10 +1,9 @@
 // zqhost: loads the filter plug-in as an image editor does and drives it from
 // the command line.
-#include "host/command_line.h"
-#include "host/command_table.h"
-#include "host/commands.h"
-#include "host/exit_codes.h"
-
+#include "host/base/exit_codes.h"
+#include "host/cli/command_line.h"
+#include "host/cli/command_table.h"
+#include "host/commands/commands.h"
 #include "zq_version.h"
 
 #include <cstdio>

@@ -1,38 +1,61 @@
-# zqhost's platform-free part: the commands, the command line, batch
-# planning, settings options, the folders, the patterns listing and the
-# sheet's layout, the apply steps with their row sources, sinks and file
-# windows, the progress bar. Built into both hosts and, natively, into the
-# library its tests link; the platform's part is in host/win32 and host/posix.
+# zqhost's sources, room by room. The platform-free part is built into both
+# hosts and, natively, into the library its tests link; each seam header of
+# host/platform/ has one implementation of the same name in
+# host/platform/win32/ and host/platform/posix/.
 set(ZQ_HOST_PURE_SOURCES
-    host/command_line.cpp
-    host/command_table.cpp
-    host/command_title.cpp
-    host/command_apply.cpp
-    host/command_apply_batch.cpp
-    host/command_config.cpp
-    host/command_options.cpp
-    host/folders.cpp
-    host/path_text.cpp
-    host/wildcard.cpp
-    host/batch_plan.cpp
-    host/nearest_names.cpp
-    host/settings_options.cpp
-    host/pattern_files.cpp
-    host/pattern_listing.cpp
-    host/pattern_sheet.cpp
-    host/command_patterns.cpp
-    host/report.cpp
-    host/image_formats.cpp
-    host/reason.cpp
-    host/file_window.cpp
-    host/write_buffer.cpp
-    host/row_source.cpp
-    host/row_sink.cpp
-    host/row_callbacks.cpp
-    host/sheet_png.cpp
-    host/progress_bar.cpp
-    host/run_settings.cpp
+    host/base/folders.cpp
+    host/base/path_text.cpp
+    host/base/reason.cpp
+    host/base/report.cpp
+    host/codecs/image_formats.cpp
+    host/rows/file_window.cpp
+    host/rows/progress_bar.cpp
+    host/rows/row_callbacks.cpp
+    host/rows/row_sink.cpp
+    host/rows/row_source.cpp
+    host/rows/write_buffer.cpp
+    host/patterns/nearest_names.cpp
+    host/patterns/pattern_files.cpp
+    host/patterns/pattern_listing.cpp
+    host/patterns/pattern_sheet.cpp
+    host/patterns/sheet_png.cpp
+    host/apply/apply.cpp
+    host/apply/batch_plan.cpp
+    host/apply/run_settings.cpp
+    host/apply/wildcard.cpp
+    host/cli/command_line.cpp
+    host/cli/command_table.cpp
+    host/cli/settings_options.cpp
+    host/commands/apply.cpp
+    host/commands/config.cpp
+    host/commands/options.cpp
+    host/commands/patterns.cpp
+    host/commands/title.cpp
+)
+# The seams both platforms implement.
+set(ZQ_HOST_SEAMS
+    batch_files
+    file_facts
+    input_file
+    interrupts
+    output_file
+    plugin_loader
+    progress
+    run_folder
+    sheet_text
+    system_error
+    system_folders
 )
 # The program's entry, platform-free too; kept apart so that the test
 # programs, which bring their own, never link it. Absolute already.
 set(ZQ_HOST_MAIN_SOURCE ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+
+# zq_host_platform_sources(OUT win32|posix): the seams' implementations on
+# that platform, absolute.
+function(zq_host_platform_sources out platform)
+    set(sources)
+    foreach(seam ${ZQ_HOST_SEAMS})
+        list(APPEND sources ${CMAKE_SOURCE_DIR}/host/platform/${platform}/${seam}.cpp)
+    endforeach()
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()

@@ -1,8 +1,8 @@
 // Planning a batch of apply: wildcards, output names and the refusals that
 // come before any work.
-#include "host/batch_plan.h"
-#include "host/path_text.h"
-#include "host/wildcard.h"
+#include "host/apply/batch_plan.h"
+#include "host/base/path_text.h"
+#include "host/apply/wildcard.h"
 
 #include <gtest/gtest.h>
 

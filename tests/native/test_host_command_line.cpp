@@ -1,6 +1,6 @@
 // zqhost's command line: what each command takes, and what it refuses with
 // the usage of that command alone.
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The nearest pattern names offered when a name is not in the folder.
-#include "host/nearest_names.h"
+#include "host/patterns/nearest_names.h"
 
 #include <gtest/gtest.h>
 

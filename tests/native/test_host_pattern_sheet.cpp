@@ -1,7 +1,7 @@
 // The pattern sheet's swatches: the pattern tiled from the swatch's corner in
 // the fill colour, white around it (black for a white fill, as the dialog's
 // preview), grey for a file the plug-in cannot read.
-#include "host/pattern_sheet.h"
+#include "host/patterns/pattern_sheet.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

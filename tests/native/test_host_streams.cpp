@@ -3,8 +3,8 @@
 // large writes, and a failed write fails everything after it), and the
 // sliding window over the input file (the bytes asked for, from few small
 // views, never beyond the file).
-#include "host/file_window.h"
-#include "host/write_buffer.h"
+#include "host/rows/file_window.h"
+#include "host/rows/write_buffer.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

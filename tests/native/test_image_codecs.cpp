@@ -2,7 +2,7 @@
 // and TIFF it reads, decoded pixel for pixel as ImageMagick decodes it; what
 // it writes, read back by ImageMagick; and damaged, cut short or unwritable
 // files, each refused with its reason.
-#include "host/posix/image_codecs.h"
+#include "host/codecs/image_codecs.h"
 #include "image_oracle.h"
 #include "support/fixtures.h"
 

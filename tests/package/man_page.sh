@@ -4,7 +4,7 @@
 # usage line; its COMMANDS section has an entry for each command and nothing
 # else, listing every option that command's usage lists; its OPTIONS section
 # has each option with the value name the usage gives; its EXIT STATUS
-# section has every status of host/exit_codes.h.
+# section has every status of host/base/exit_codes.h.
 # The environment names ZQHOST and ZQ_SOURCE_DIR.
 set -u
 
@@ -67,8 +67,8 @@ for tag in $(section COMMANDS | awk '/^       [^ ]/ { print $1 }' | sort -u); do
 done
 
 exit_statuses=$(section "EXIT STATUS" | awk '/^       [0-9]+ / { print $1 }')
-statuses=$(sed -n 's/^constexpr int kExit[A-Za-z]* = \([0-9]*\);.*/\1/p' "$ZQ_SOURCE_DIR/host/exit_codes.h")
-[ -n "$statuses" ] || fail "no exit status read from host/exit_codes.h"
+statuses=$(sed -n 's/^constexpr int kExit[A-Za-z]* = \([0-9]*\);.*/\1/p' "$ZQ_SOURCE_DIR/host/base/exit_codes.h")
+[ -n "$statuses" ] || fail "no exit status read from host/base/exit_codes.h"
 for status in $statuses; do
     grep -qxF "$status" <<<"$exit_statuses" || fail "EXIT STATUS lacks $status"
 done

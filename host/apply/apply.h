@@ -1,0 +1,33 @@
+// Applying the filter to image files: a session loads the plug-in once, then
+// each image file goes through it into its output file, its rows streamed
+// from the input's reader through the plug-in to the output's writer.
+#pragma once
+
+#include "host/platform/plugin_loader.h"
+#include "host/codecs/system_codecs.h"
+#include "plugin/module.h"
+
+// What stays loaded from one image file to the next.
+struct ApplySession {
+    HostPlugin plugin;
+    FilterProcProc filter;
+    char settings_dir[kPathSize];
+    int threads;  // PNG compression threads; 0 for one per core
+    SystemCodecs codecs;
+    void* desktop_start;  // null once the desktop process has started
+    int filter_refused;   // the last run's FilterProc gave 0: it did not start
+};
+
+// Loads the plug-in (the given path, or the default), finds FilterProc,
+// resolves the settings folder and starts the system's codecs; threads is
+// the PNG writer's thread count (0 for one per core). Gives an exit status;
+// the session is ended with EndApplySession whatever it gives.
+int BeginApplySession(const char* plugin_given, const char* settings_given, int threads,
+                      ApplySession* session);
+
+// Reads the input image, runs the filter over it and writes the output file.
+// Gives an exit status; on failure a one-line message has been printed and no
+// file under the output's name was made or changed.
+int ApplyImageFile(ApplySession* session, const char* input, const char* output);
+
+void EndApplySession(ApplySession* session);

@@ -1,0 +1,12 @@
+#include "host/base/reason.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void SetReason(char (&why)[kReasonSize], const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(why, sizeof why, format, arguments);
+    va_end(arguments);
+}

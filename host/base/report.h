@@ -1,0 +1,15 @@
+// One-line messages on stderr, each prefixed with the program's name.
+#pragma once
+
+#include <cstdarg>
+
+#if defined(__GNUC__)
+#define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(gnu_printf, a, b)))
+#else
+#define ZQ_PRINTF_FORMAT(a, b)
+#endif
+
+// Prints "zqhost: " and the formatted sentence, then a line break.
+void ReportError(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
+// The same for a caller's own argument list.
+void ReportErrorList(const char* format, va_list arguments) ZQ_PRINTF_FORMAT(1, 0);

@@ -1,0 +1,51 @@
+// The command line: one command, its file names and its options.
+#pragma once
+
+#include "host/codecs/image_formats.h"
+
+#include <cstdint>
+
+enum HostCommand {
+    kCommandNone,
+    kCommandHelp,
+    kCommandVersion,
+    kCommandTitle,
+    kCommandApply,
+    kCommandConfig,
+    kCommandPatterns,
+    kCommandOptions,
+};
+
+struct HostCommandLine {
+    HostCommand command;
+    HostCommand help_topic;     // help COMMAND; kCommandNone for the list of commands
+    char** files;               // the positional arguments in their order; for apply its inputs
+    int file_count;
+    const char* output;         // apply IN OUT: the image written
+    const char* out_dir;        // apply --out-dir: the folder the outputs go to
+    ImageFormat format;         // apply --format
+    int stop_on_error;          // apply --stop-on-error (--keep-going is the default)
+    int32_t threads;            // apply --threads: 1 … 1024, 0 for the default
+    const char* plugin;         // --plugin, null for the default
+    const char* settings;       // --settings, null for the default
+    const char* pattern;        // --pattern, null when not given
+    int has_color;              // --color given
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    int force;                  // config --force
+    const char* sheet;          // patterns --sheet
+};
+
+// Fills line from the arguments after the program name (argv[0] is the
+// command). The positional arguments are moved to the front of argv[1 …] in
+// their order, and line.files points at them. 0 with a one-line message and
+// the usage of the command on stderr when they do not make a valid command.
+int ParseCommandLine(int argc, char** argv, HostCommandLine* line);
+
+// Parses "R,G,B" with each component 0 … 255; 0 when the text is not that.
+int ParseColor(const char* text, int32_t* red, int32_t* green, int32_t* blue);
+
+// A pattern file name as the settings file holds it: 1 to 255 characters,
+// no folder part.
+int IsPatternFileName(const char* name);

@@ -1,0 +1,47 @@
+// The commands and options zqhost knows, with the usage text of each.
+#pragma once
+
+#include "host/cli/command_line.h"
+
+#include <cstdio>
+
+enum OptionBit : unsigned {
+    kOptionPlugin = 1u << 0,
+    kOptionSettings = 1u << 1,
+    kOptionPattern = 1u << 2,
+    kOptionColor = 1u << 3,
+    kOptionOutDir = 1u << 4,
+    kOptionFormat = 1u << 5,
+    kOptionKeepGoing = 1u << 6,
+    kOptionStopOnError = 1u << 7,
+    kOptionThreads = 1u << 8,
+    kOptionForce = 1u << 9,
+    kOptionSheet = 1u << 10,
+};
+
+struct OptionDescription {
+    const char* name;        // "--plugin"
+    const char* value_name;  // "PATH"; null for a flag
+    OptionBit bit;
+    const char* help;        // its line in the usage; null for an option not listed
+};
+
+struct CommandDescription {
+    const char* name;
+    HostCommand command;
+    int max_files;           // positional arguments at most; -1 for any number
+    unsigned options;        // the OptionBits it takes
+    const char* summary;     // its line in the list of commands
+    const char* synopsis;    // the usage lines, without the options' own lines
+    const char* about;       // what it does, a few lines
+};
+
+// Null when there is none of that name.
+const OptionDescription* FindOption(const char* name);
+const CommandDescription* FindCommand(const char* name);
+const CommandDescription* DescribeCommand(HostCommand command);
+
+// The list of commands with a line each.
+void PrintCommandList(FILE* to);
+// One command's usage: synopsis, what it does, its options.
+void PrintCommandUsage(const CommandDescription& command, FILE* to);

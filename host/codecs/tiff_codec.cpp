@@ -1,0 +1,627 @@
+// Reading and writing TIFF files row by row through libtiff.
+//
+// Reading: the first page only. libtiff undoes every compression it knows
+// and hands over the samples as stored; they are converted here (grey,
+// palette, RGB, CMYK; 1, 2, 4, 8 or 16 bits; extra samples such as alpha
+// dropped), so that alpha is never composited and 16-bit samples keep their
+// high byte, as for the other formats. Strips are read a row at a time;
+// tiles a row of tiles at a time; separate colour planes a strip of each
+// plane at a time. The rarer colour kinds (YCbCr without JPEG compression,
+// LogLuv, old-style JPEG) go through libtiff's own conversion to RGBA, a
+// strip or a row of tiles at a time; it multiplies colour by an unassociated
+// alpha, which these kinds seldom carry.
+#include "host/codecs/codec_parts.h"
+
+#include <tiffio.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// libtiff's messages go to the reader's or writer's text, never to stderr:
+// the first error is kept, warnings are dropped, except the one that says a
+// tag's value could not be read: libtiff then goes on without the tag, but
+// the value lies past the end of a file that is cut short.
+struct TiffMessages {
+    const char* path;
+    char first_error[kNativeReasonSize];
+    int tag_missing;
+};
+
+static int KeepTiffError(TIFF*, void* user_data, const char*, const char* format, va_list arguments)
+{
+    TiffMessages* messages = static_cast<TiffMessages*>(user_data);
+    if (messages->first_error[0]) return 1;
+    char text[kNativeReasonSize];
+    vsnprintf(text, sizeof text, format, arguments);
+    // Most messages start with the file's name, which the host names already.
+    const char* start = text;
+    size_t path_length = strlen(messages->path);
+    if (strncmp(text, messages->path, path_length) == 0 && strncmp(text + path_length, ": ", 2) == 0)
+        start += path_length + 2;
+    snprintf(messages->first_error, sizeof messages->first_error, "%s", start);
+    LowerFirstLetter(messages->first_error);
+    return 1;
+}
+
+static int NoteTiffWarning(TIFF*, void* user_data, const char*, const char* format, va_list)
+{
+    static const char kTagNotRead[] = "IO error during reading of";
+    if (strncmp(format, kTagNotRead, sizeof kTagNotRead - 1) == 0)
+        static_cast<TiffMessages*>(user_data)->tag_missing = 1;
+    return 1;
+}
+
+// Opens path with the messages routed to messages. Mode "rm" reads through
+// plain reads rather than a mapping, so that the pages of a large file do
+// not pile up in the process while it streams through.
+static TIFF* OpenTiff(const char* path, const char* mode, TiffMessages* messages)
+{
+    // A few of libtiff's messages go to the process-wide handlers, which
+    // would print them on stderr.
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    messages->path = path;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, NoteTiffWarning, messages);
+    TIFF* tiff = TIFFOpenExt(path, mode, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+// --- Reading ---------------------------------------------------------------
+
+enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk, kTiffThroughRgba };
+
+struct TiffReader {
+    TIFF* tiff;
+    TiffMessages messages;
+    TiffColors colors;
+    uint32_t width;
+    uint32_t height;
+    unsigned bits;         // per sample: 1, 2, 4, 8 or 16
+    unsigned samples;      // per pixel, extra samples included
+    int separate_planes;   // each sample in a plane of its own
+    int tiled;
+    uint32_t block_height;  // rows of a strip or tile (separate planes or tiles)
+    uint32_t block_first;   // first image row held in the blocks
+    uint32_t block_rows;    // rows held; 0 before the first block
+    size_t block_stride;    // bytes from one row of a block to the next
+    uint8_t* blocks[4];     // one per plane (only [0] when the samples are contiguous)
+    uint8_t* tile;          // one tile, on its way into the block
+    uint8_t* samples_row;   // one row of contiguous samples
+    TIFFRGBAImage rgba;     // libtiff's conversion, for kTiffThroughRgba
+    int rgba_begun;
+    uint32_t* raster;       // its rows (block_height of them), each pixel red in the low byte
+    uint8_t palette[3][65536];  // red, green, blue per palette index
+};
+
+static int TiffFailure(const TiffReader& reader, NativeReason* reason)
+{
+    if (reader.messages.first_error[0])
+        return SetReason(reason, "the file is damaged or cut short: %s", reader.messages.first_error);
+    return SetReason(reason, "the file is damaged or cut short");
+}
+
+static double TiffDpi(TIFF* tiff, ttag_t tag)
+{
+    float resolution = 0.0f;
+    uint16_t unit = RESUNIT_INCH;
+    if (!TIFFGetField(tiff, tag, &resolution)) return kDefaultDpi;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    switch (unit) {
+    case RESUNIT_INCH: return UsableDpi(resolution);
+    case RESUNIT_CENTIMETER: return UsableDpi(DpiFromPerCentimetre(resolution));
+    default: return kDefaultDpi;  // an aspect ratio only
+    }
+}
+
+// Palette entries are 16 bits; some old writers store 8-bit values in them,
+// which shows as no entry above 255.
+static int ReadTiffPalette(TiffReader* reader)
+{
+    uint16_t* red = nullptr;
+    uint16_t* green = nullptr;
+    uint16_t* blue = nullptr;
+    if (!TIFFGetField(reader->tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return 0;
+    size_t entries = size_t{1} << reader->bits;
+    int shift = 0;
+    for (size_t i = 0; i < entries; ++i)
+        if (red[i] > 255 || green[i] > 255 || blue[i] > 255) shift = 8;
+    for (size_t i = 0; i < entries; ++i) {
+        reader->palette[0][i] = static_cast<uint8_t>(red[i] >> shift);
+        reader->palette[1][i] = static_cast<uint8_t>(green[i] >> shift);
+        reader->palette[2][i] = static_cast<uint8_t>(blue[i] >> shift);
+    }
+    return 1;
+}
+
+// Which colours the samples hold, and whether this reader converts them;
+// 0 with a reason for the forms it does not.
+static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
+{
+    TIFF* tiff = reader->tiff;
+    uint16_t photometric = 0;
+    uint16_t sample_format = SAMPLEFORMAT_UINT;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sample_format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = reader->samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    int converted_here = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+                         photometric == PHOTOMETRIC_PALETTE || photometric == PHOTOMETRIC_RGB ||
+                         photometric == PHOTOMETRIC_SEPARATED ||
+                         (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG);
+    // libtiff's conversion of L*a*b* is far from what colour-managed readers
+    // show (by up to a fifth of the range), so it is not used.
+    if (photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ICCLAB ||
+        photometric == PHOTOMETRIC_ITULAB)
+        return SetReason(reason, "TIFF files in CIE L*a*b* are not supported");
+    if (!converted_here) {
+        char message[1024];
+        if (!TIFFRGBAImageOK(tiff, message))
+            return SetReason(reason, "TIFF files of colour kind %u are not supported", photometric);
+        reader->colors = kTiffThroughRgba;
+        return 1;
+    }
+    if (sample_format != SAMPLEFORMAT_UINT && sample_format != SAMPLEFORMAT_VOID)
+        return SetReason(reason, "TIFF files with signed or floating-point samples are not supported");
+    if (reader->bits != 1 && reader->bits != 2 && reader->bits != 4 && reader->bits != 8 &&
+        reader->bits != 16)
+        return SetReason(reason, "TIFF files with %u bits a sample are not supported", reader->bits);
+    unsigned needed = 1;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK: reader->colors = kTiffGrey; break;
+    case PHOTOMETRIC_MINISWHITE: reader->colors = kTiffWhiteIsZero; break;
+    case PHOTOMETRIC_PALETTE:
+        reader->colors = kTiffPalette;
+        if (!ReadTiffPalette(reader)) return SetReason(reason, "the file is damaged: its palette is missing");
+        break;
+    case PHOTOMETRIC_RGB:
+        reader->colors = kTiffRgb;
+        needed = 3;
+        break;
+    case PHOTOMETRIC_YCBCR:
+        // JPEG-compressed colour is stored as YCbCr; libjpeg gives it as RGB.
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        reader->colors = kTiffRgb;
+        needed = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED: {
+        uint16_t ink_set = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &ink_set);
+        if (ink_set != INKSET_CMYK) return SetReason(reason, "TIFF files with inks other than CMYK are not supported");
+        if (reader->bits != 8) return SetReason(reason, "%u-bit CMYK is not supported", reader->bits);
+        reader->colors = kTiffCmyk;
+        needed = 4;
+        break;
+    }
+    }
+    if (reader->samples < needed)
+        return SetReason(reason, "the file is damaged: %u samples a pixel are too few", reader->samples);
+    if (reader->separate_planes && (reader->bits < 8 || reader->samples > 4))
+        return SetReason(reason, "this TIFF layout of separate planes is not supported");
+    return 1;
+}
+
+// Allocates bytes, none when the count does not fit; 0 with a reason when not.
+// a × b, or 0 when it does not fit 64 bits (a hostile file's sizes can be
+// that large; a buffer of 0 bytes is refused).
+static uint64_t CheckedProduct(uint64_t a, uint64_t b)
+{
+    uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? 0 : product;
+}
+
+static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, NativeReason* reason)
+{
+    *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
+    return *buffer ? 1 : SetReason(reason, "not enough memory for a row of the image");
+}
+
+// Starts libtiff's conversion, in a band of the height of a strip or tile.
+static int PrepareTiffRgba(TiffReader* reader, NativeReason* reason)
+{
+    TIFF* tiff = reader->tiff;
+    char message[1024];
+    if (!TIFFRGBAImageBegin(&reader->rgba, tiff, 1, message))
+        return SetReason(reason, "the file is damaged: %s", message);
+    reader->rgba_begun = 1;
+    // Rows in the order stored, as for every other form: the orientation tag
+    // is not applied.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    reader->rgba.req_orientation = orientation;
+    uint32_t band = 0;
+    if (reader->tiled) TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    if (band == 0 || band > reader->height) band = reader->height;
+    reader->block_height = band;
+    uint8_t* raster = nullptr;
+    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, reason)) return 0;
+    reader->raster = reinterpret_cast<uint32_t*>(raster);
+    return 1;
+}
+
+// Sets up the buffers each layout needs: a row of contiguous samples for
+// every layout; for tiles or separate planes also a block of rows per plane.
+static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
+{
+    TIFF* tiff = reader->tiff;
+    if (reader->colors == kTiffThroughRgba) return PrepareTiffRgba(reader, reason);
+    unsigned planes = reader->separate_planes ? reader->samples : 1;
+    unsigned samples_per_plane = reader->separate_planes ? 1 : reader->samples;
+    // Samples of one row, contiguous, with room for a last tile that sticks out.
+    uint64_t row_samples = uint64_t{reader->width} * reader->samples;
+    if (reader->tiled) {
+        uint32_t tile_width = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &reader->block_height);
+        uint64_t tile_row_bits = uint64_t{tile_width} * samples_per_plane * reader->bits;
+        uint64_t tile_bytes = TIFFTileSize64(tiff);
+        uint64_t tiles_across = tile_width ? (uint64_t{reader->width} + tile_width - 1) / tile_width : 0;
+        uint64_t block_stride = CheckedProduct(tiles_across, tile_row_bits / 8);
+        if (tile_width == 0 || reader->block_height == 0 || tile_row_bits % 8 != 0 || tile_bytes == 0 ||
+            tile_bytes != CheckedProduct(tile_row_bits / 8, reader->block_height) || block_stride == 0 ||
+            block_stride > SIZE_MAX / 2)
+            return SetReason(reason, "the file is damaged: its tile size is not usable");
+        reader->block_stride = static_cast<size_t>(block_stride);
+        row_samples = CheckedProduct(tiles_across * tile_width, reader->samples);
+        if (!AllocateTiffBuffer(tile_bytes, &reader->tile, reason)) return 0;
+    } else if (reader->separate_planes) {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
+        if (reader->block_height > reader->height) reader->block_height = reader->height;
+        reader->block_stride = static_cast<size_t>(TIFFScanlineSize64(tiff));
+    }
+    if (reader->tiled || reader->separate_planes) {
+        if (reader->block_stride == 0) return SetReason(reason, "the file is damaged: its rows are empty");
+        for (unsigned plane = 0; plane < planes; ++plane)
+            if (!AllocateTiffBuffer(CheckedProduct(reader->block_stride, reader->block_height),
+                                    &reader->blocks[plane], reason))
+                return 0;
+    }
+    uint64_t row_bytes = (CheckedProduct(row_samples, reader->bits) + 7) / 8;
+    if (!reader->tiled && !reader->separate_planes) {
+        // libtiff decodes a scanline of its own size into this buffer.
+        uint64_t scanline = TIFFScanlineSize64(tiff);
+        if (scanline < row_bytes) return SetReason(reason, "the file is damaged: its rows are too short");
+        row_bytes = scanline;
+    }
+    return AllocateTiffBuffer(row_bytes, &reader->samples_row, reason);
+}
+
+// libtiff reads the pointer to the next page only when it can, and takes a
+// missing one for "no more pages"; a file cut there ends inside the first
+// page's directory, which is checked here: the entry count at its offset,
+// the entries, the pointer.
+static int TiffDirectoryIsWhole(TIFF* tiff)
+{
+    int file = TIFFFileno(tiff);
+    struct stat info;
+    if (fstat(file, &info) != 0) return 0;
+    uint64_t offset = TIFFCurrentDirOffset(tiff);
+    int big = TIFFIsBigTIFF(tiff);
+    size_t count_size = big ? 8 : 2;
+    uint8_t bytes[8];
+    if (pread(file, bytes, count_size, static_cast<off_t>(offset)) != static_cast<ssize_t>(count_size)) return 0;
+    uint64_t count = 0;
+    for (size_t i = 0; i < count_size; ++i)
+        count |= uint64_t{bytes[i]} << (8 * (TIFFIsBigEndian(tiff) ? count_size - 1 - i : i));
+    uint64_t entry_size = big ? 20 : 12;
+    uint64_t pointer_size = big ? 8 : 4;
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    // Each term is checked against the size first, so that nothing wraps.
+    return count <= size / entry_size && offset <= size &&
+           offset + count_size + count * entry_size + pointer_size <= size;
+}
+
+static int StartTiffReader(const char* path, TiffReader* reader, NativeInput* input, NativeReason* reason)
+{
+    reader->tiff = OpenTiff(path, "rm", &reader->messages);
+    if (!reader->tiff) {
+        if (!reader->messages.first_error[0]) return SetReason(reason, "not enough memory");
+        return TiffFailure(*reader, reason);
+    }
+    if (reader->messages.tag_missing || !TiffDirectoryIsWhole(reader->tiff))
+        return SetReason(reason, "the file is cut short");
+    TIFF* tiff = reader->tiff;
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &reader->width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &reader->height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    reader->bits = bits;
+    reader->samples = samples;
+    reader->separate_planes = planar == PLANARCONFIG_SEPARATE && samples > 1;
+    reader->tiled = TIFFIsTiled(tiff);
+    if (!CheckImageSize(reader->width, reader->height, reason)) return 0;
+    if (!ChooseTiffColors(reader, reason)) return 0;
+    if (!PrepareTiffBuffers(reader, reason)) return 0;
+    input->width = static_cast<int32_t>(reader->width);
+    input->height = static_cast<int32_t>(reader->height);
+    input->dpi_x = TiffDpi(tiff, TIFFTAG_XRESOLUTION);
+    input->dpi_y = TiffDpi(tiff, TIFFTAG_YRESOLUTION);
+    return 1;
+}
+
+int OpenTiffInput(const char* path, NativeInput* input, NativeReason* reason)
+{
+    TiffReader* reader = static_cast<TiffReader*>(calloc(1, sizeof(TiffReader)));
+    if (!reader) return SetReason(reason, "not enough memory");
+    input->tiff = reader;
+    if (StartTiffReader(path, reader, input, reason)) return 1;
+    CloseTiffInput(input);
+    return 0;
+}
+
+// Reads the strips or the row of tiles that hold image row y into the blocks.
+static int ReadTiffBlocks(TiffReader* reader, uint32_t y)
+{
+    TIFF* tiff = reader->tiff;
+    uint32_t first = y - y % reader->block_height;
+    uint32_t rows = reader->height - first < reader->block_height ? reader->height - first : reader->block_height;
+    unsigned planes = reader->separate_planes ? reader->samples : 1;
+    size_t block_bytes = reader->block_stride * reader->block_height;
+    for (unsigned plane = 0; plane < planes; ++plane) {
+        uint8_t* block = reader->blocks[plane];
+        if (!reader->tiled) {
+            tmsize_t wanted = static_cast<tmsize_t>(reader->block_stride * rows);
+            uint32_t strip = TIFFComputeStrip(tiff, first, static_cast<uint16_t>(plane));
+            if (TIFFReadEncodedStrip(tiff, strip, block, static_cast<tmsize_t>(block_bytes)) < wanted) return 0;
+            continue;
+        }
+        uint32_t tile_width = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width);
+        size_t tile_row_bytes = static_cast<size_t>(TIFFTileRowSize64(tiff));
+        size_t tile_bytes = tile_row_bytes * reader->block_height;
+        for (uint32_t x = 0, column = 0; x < reader->width; x += tile_width, ++column) {
+            if (TIFFReadTile(tiff, reader->tile, x, first, 0, static_cast<uint16_t>(plane)) !=
+                static_cast<tmsize_t>(tile_bytes))
+                return 0;
+            for (uint32_t r = 0; r < reader->block_height; ++r)
+                memcpy(block + reader->block_stride * r + tile_row_bytes * column,
+                       reader->tile + tile_row_bytes * r, tile_row_bytes);
+        }
+    }
+    reader->block_first = first;
+    reader->block_rows = rows;
+    return 1;
+}
+
+// The contiguous samples of image row y: decoded into samples_row, or taken
+// from the blocks (planes interleaved).
+static const uint8_t* TiffSamplesOfRow(TiffReader* reader, uint32_t y)
+{
+    if (!reader->tiled && !reader->separate_planes)
+        return TIFFReadScanline(reader->tiff, reader->samples_row, y, 0) == 1 ? reader->samples_row : nullptr;
+    if (reader->block_rows == 0 || y >= reader->block_first + reader->block_rows)
+        if (!ReadTiffBlocks(reader, y)) return nullptr;
+    size_t offset = reader->block_stride * (y - reader->block_first);
+    if (!reader->separate_planes) return reader->blocks[0] + offset;
+    size_t bytes_per_sample = reader->bits / 8;
+    uint8_t* to = reader->samples_row;
+    for (uint32_t x = 0; x < reader->width; ++x)
+        for (unsigned plane = 0; plane < reader->samples; ++plane, to += bytes_per_sample)
+            memcpy(to, reader->blocks[plane] + offset + bytes_per_sample * x, bytes_per_sample);
+    return reader->samples_row;
+}
+
+// Sample `index` of a row of bits-wide samples (16-bit ones in host order).
+static unsigned SampleAt(const uint8_t* samples, size_t index, unsigned bits)
+{
+    if (bits == 8) return samples[index];
+    if (bits == 16) {
+        uint16_t value;
+        memcpy(&value, samples + 2 * index, 2);
+        return value;
+    }
+    size_t bit = index * bits;
+    unsigned byte = samples[bit / 8];
+    return (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+// A sample as 8 bits: the high byte of 16, the low depths stretched to
+// 0..255 (a 4-bit 15 is 255).
+static uint8_t EightBitsOf(unsigned value, unsigned bits)
+{
+    if (bits == 16) return static_cast<uint8_t>(value >> 8);
+    if (bits == 8) return static_cast<uint8_t>(value);
+    return static_cast<uint8_t>(value * 255 / ((1u << bits) - 1));
+}
+
+static void ConvertTiffRow(const TiffReader& reader, const uint8_t* samples, uint8_t* bgr)
+{
+    unsigned bits = reader.bits;
+    size_t step = reader.samples;
+    size_t width = reader.width;
+    if (reader.colors == kTiffRgb && bits == 8) {
+        for (size_t x = 0; x < width; ++x, samples += step, bgr += 3) {
+            bgr[0] = samples[2];
+            bgr[1] = samples[1];
+            bgr[2] = samples[0];
+        }
+        return;
+    }
+    for (size_t x = 0, index = 0; x < width; ++x, index += step, bgr += 3) {
+        switch (reader.colors) {
+        case kTiffGrey:
+        case kTiffWhiteIsZero: {
+            uint8_t grey = EightBitsOf(SampleAt(samples, index, bits), bits);
+            if (reader.colors == kTiffWhiteIsZero) grey = static_cast<uint8_t>(255 - grey);
+            bgr[0] = bgr[1] = bgr[2] = grey;
+            break;
+        }
+        case kTiffPalette: {
+            unsigned entry = SampleAt(samples, index, bits);
+            bgr[0] = reader.palette[2][entry];
+            bgr[1] = reader.palette[1][entry];
+            bgr[2] = reader.palette[0][entry];
+            break;
+        }
+        case kTiffRgb:
+            bgr[0] = EightBitsOf(SampleAt(samples, index + 2, bits), bits);
+            bgr[1] = EightBitsOf(SampleAt(samples, index + 1, bits), bits);
+            bgr[2] = EightBitsOf(SampleAt(samples, index, bits), bits);
+            break;
+        case kTiffCmyk: {
+            // Ink: 255 is full. A channel is what its ink and black leave of
+            // the paper, rounded: 0..65025 / 255.
+            const uint8_t* ink = samples + index;
+            unsigned paper = 255u - ink[3];
+            bgr[0] = static_cast<uint8_t>(((255u - ink[2]) * paper + 127) / 255);
+            bgr[1] = static_cast<uint8_t>(((255u - ink[1]) * paper + 127) / 255);
+            bgr[2] = static_cast<uint8_t>(((255u - ink[0]) * paper + 127) / 255);
+            break;
+        }
+        case kTiffThroughRgba: break;
+        }
+    }
+}
+
+// Image row y from libtiff's conversion, a band of rows at a time.
+static int ReadTiffRgbaRow(TiffReader* reader, uint32_t y, uint8_t* bgr)
+{
+    if (reader->block_rows == 0 || y >= reader->block_first + reader->block_rows) {
+        uint32_t first = y - y % reader->block_height;
+        uint32_t rows = reader->height - first < reader->block_height ? reader->height - first : reader->block_height;
+        reader->rgba.row_offset = static_cast<int>(first);
+        reader->rgba.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader->rgba, reader->raster, reader->width, rows)) return 0;
+        reader->block_first = first;
+        reader->block_rows = rows;
+    }
+    const uint32_t* pixel = reader->raster + size_t{reader->width} * (y - reader->block_first);
+    for (uint32_t x = 0; x < reader->width; ++x, ++pixel, bgr += 3) {
+        bgr[0] = static_cast<uint8_t>(TIFFGetB(*pixel));
+        bgr[1] = static_cast<uint8_t>(TIFFGetG(*pixel));
+        bgr[2] = static_cast<uint8_t>(TIFFGetR(*pixel));
+    }
+    return 1;
+}
+
+int ReadTiffRow(NativeInput* input, uint8_t* row, NativeReason* reason)
+{
+    TiffReader* reader = input->tiff;
+    if (reader->colors == kTiffThroughRgba) {
+        if (!ReadTiffRgbaRow(reader, static_cast<uint32_t>(input->rows_read), row)) return TiffFailure(*reader, reason);
+        return 1;
+    }
+    const uint8_t* samples = TiffSamplesOfRow(reader, static_cast<uint32_t>(input->rows_read));
+    if (!samples) return TiffFailure(*reader, reason);
+    ConvertTiffRow(*reader, samples, row);
+    return 1;
+}
+
+void CloseTiffInput(NativeInput* input)
+{
+    TiffReader* reader = input->tiff;
+    if (!reader) return;
+    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
+    if (reader->tiff) TIFFClose(reader->tiff);
+    free(reader->raster);
+    for (uint8_t* block : reader->blocks) free(block);
+    free(reader->tile);
+    free(reader->samples_row);
+    free(reader);
+    input->tiff = nullptr;
+}
+
+// --- Writing ---------------------------------------------------------------
+
+// The Windows host writes TIFF through WIC with its defaults; WIC leaves the
+// compression to the encoder ("don't care"), and the encoder the host runs
+// under writes 8-bit RGB without compression, in strips of about 8 KiB.
+constexpr uint16_t kTiffOutputCompression = COMPRESSION_NONE;
+
+struct TiffWriter {
+    TIFF* tiff;
+    TiffMessages messages;
+    uint8_t* rgb_row;  // the row turned to RGB for the file
+};
+
+// error: errno as the failed call left it (cleared before the call).
+static int TiffWriteFailure(const TiffWriter& writer, int error, NativeReason* reason)
+{
+    if (error) return SetReason(reason, "%s", DescribeWriteErrno(error));
+    if (writer.messages.first_error[0])
+        return SetReason(reason, "the file could not be written: %s", writer.messages.first_error);
+    return SetReason(reason, "the file could not be written");
+}
+
+static void CloseTiffWriter(NativeOutput* output)
+{
+    TiffWriter* writer = output->tiff;
+    if (!writer) return;
+    if (writer->tiff) TIFFClose(writer->tiff);
+    free(writer->rgb_row);
+    free(writer);
+    output->tiff = nullptr;
+}
+
+static int StartTiffWriter(const char* path, double dpi_x, double dpi_y, TiffWriter* writer,
+                           const NativeOutput& output, NativeReason* reason)
+{
+    writer->rgb_row = static_cast<uint8_t*>(malloc(size_t{3} * static_cast<size_t>(output.width)));
+    if (!writer->rgb_row) return SetReason(reason, "not enough memory");
+    errno = 0;
+    writer->tiff = OpenTiff(path, "w", &writer->messages);
+    if (!writer->tiff) return TiffWriteFailure(*writer, errno, reason);
+    TIFF* tiff = writer->tiff;
+    int ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(output.width)) &&
+             TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(output.height)) &&
+             TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+             TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+             TIFFSetField(tiff, TIFFTAG_COMPRESSION, kTiffOutputCompression) &&
+             TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+             TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi_x) && TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi_y) &&
+             TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+             TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    return ok ? 1 : TiffWriteFailure(*writer, 0, reason);
+}
+
+int BeginTiffOutput(const char* path, double dpi_x, double dpi_y, NativeOutput* output,
+                    NativeReason* reason)
+{
+    TiffWriter* writer = static_cast<TiffWriter*>(calloc(1, sizeof(TiffWriter)));
+    if (!writer) return SetReason(reason, "not enough memory");
+    output->tiff = writer;
+    if (StartTiffWriter(path, dpi_x, dpi_y, writer, *output, reason)) return 1;
+    CloseTiffWriter(output);
+    return 0;
+}
+
+int WriteTiffRow(NativeOutput* output, const uint8_t* row, NativeReason* reason)
+{
+    TiffWriter* writer = output->tiff;
+    size_t width = static_cast<size_t>(output->width);
+    memcpy(writer->rgb_row, row, 3 * width);
+    SwapRedAndBlue(writer->rgb_row, width);
+    errno = 0;
+    if (TIFFWriteScanline(writer->tiff, writer->rgb_row, static_cast<uint32_t>(output->rows_written), 0) != 1)
+        return TiffWriteFailure(*writer, errno, reason);
+    return 1;
+}
+
+int FinishTiffOutput(NativeOutput* output, NativeReason* reason)
+{
+    TiffWriter* writer = output->tiff;
+    errno = 0;
+    int ok = TIFFFlush(writer->tiff) ? 1 : TiffWriteFailure(*writer, errno, reason);
+    CloseTiffWriter(output);
+    return ok;
+}
+
+void AbandonTiffOutput(NativeOutput* output)
+{
+    CloseTiffWriter(output);
+}

@@ -1,0 +1,63 @@
+// zqhost config: shows or changes the settings file the plug-in reads.
+#include "host/base/exit_codes.h"
+#include "host/base/folders.h"
+#include "host/base/report.h"
+#include "host/cli/settings_options.h"
+#include "host/commands/commands.h"
+#include "host/patterns/pattern_files.h"
+#include "host/platform/file_facts.h"
+#include "plugin/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+static void PrintSettings(const char* path, int file_exists)
+{
+    const char* name = mesh_settings.pattern_name;
+    // A hand-made file may hold no NUL in the name field: its first 255 bytes count.
+    int name_length = static_cast<int>(strnlen(name, sizeof mesh_settings.pattern_name - 1));
+    printf("settings: %s%s\n", path, file_exists ? "" : " (no file yet: defaults)");
+    printf("pattern: %.*s\n", name_length, name);
+    printf("color: %d,%d,%d\n", mesh_settings.red, mesh_settings.green, mesh_settings.blue);
+}
+
+// Why the settings file could not be written.
+static const char* WhySettingsUnwritable(const char* path)
+{
+    return IsReadOnlyFile(path) ? "it is read-only" : "the folder is not writable";
+}
+
+// A pattern name must be a file in the pattern folder beside the plug-in,
+// unless --force says otherwise.
+static int CheckPatternGiven(const HostCommandLine& line)
+{
+    if (!line.pattern || line.force) return kExitOk;
+    char plugin_path[kPathSize];
+    if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
+    UsePluginFolder(plugin_path);
+    return CheckPatternInFolder(line.pattern, "; --force writes the name all the same.") ? kExitOk : kExitUsage;
+}
+
+int RunConfig(const HostCommandLine& line)
+{
+    int changes = ChangesSettings(line);
+    int status = CheckPatternGiven(line);
+    if (status != kExitOk) return status;
+    char settings_dir[kPathSize];
+    if (!ResolveSettingsDir(line.settings, changes, settings_dir)) return kExitSettings;
+    char path[kPathSize];
+    BuildPath(path, settings_dir, kSettingsFileName);
+
+    // Loading first keeps the bytes this command does not set (the reserved
+    // word, the rest of the name field) as the file holds them.
+    LoadSettings(settings_dir);
+    if (changes) {
+        SetSettingsFromLine(line);
+        if (!SaveSettings(settings_dir)) {
+            ReportError("cannot write the settings file '%s': %s.", path, WhySettingsUnwritable(path));
+            return kExitSettings;
+        }
+    }
+    PrintSettings(path, PathExists(path));
+    return kExitOk;
+}

@@ -1,0 +1,92 @@
+#include "host/patterns/pattern_files.h"
+
+#include "host/base/report.h"
+#include "host/patterns/nearest_names.h"
+#include "pattern/convert.h"
+#include "pattern/dib.h"
+#include "pattern/library.h"
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int IsFileInPatternFolder(const char* name)
+{
+    char path[kPathSize];
+    if (!PatternFolderPath(path, name)) return 0;
+    FileHandle file = OpenBitmapFile(path);
+    if (file == kNoFile) return 0;
+    CloseBitmapFile(file);
+    return 1;
+}
+
+int CheckPatternInFolder(const char* name, const char* ending)
+{
+    if (IsFileInPatternFolder(name)) return 1;
+    char folder[kPathSize];
+    PatternFolderPath(folder, "");
+    if (!BuildPatternLibrary() || pattern_library.count == 0) {
+        FreePatternLibrary();
+        ReportError("no pattern file '%s' in %s (it holds no patterns)%s", name, folder, ending);
+        return 0;
+    }
+    int nearest[kNearestNamesMax];
+    int found = NearestNames(name, pattern_library.name_table, pattern_library.count, nearest);
+    char list[3 * kPatternSlotSize + 8] = "";
+    for (int i = 0; i < found; ++i) {
+        if (i > 0) strcat(list, ", ");
+        strcat(list, pattern_library.name_table[nearest[i]]);
+    }
+    ReportError("no pattern file '%s' in %s (nearest: %s)%s", name, folder, list, ending);
+    FreePatternLibrary();
+    return 0;
+}
+
+// Pixels whose blue byte is 0, row by row through the loader's row access.
+static int64_t CountInkPixels(const PackedDib* pattern, int32_t width, int32_t height)
+{
+    uint8_t* row = static_cast<uint8_t*>(malloc(3 * static_cast<size_t>(width)));
+    if (!row) return -1;
+    int64_t ink = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        ReadBgrRow(pattern, y, 0, width - 1, row);
+        for (int32_t x = 0; x < width; ++x) ink += row[3 * static_cast<size_t>(x)] == 0;
+    }
+    free(row);
+    return ink;
+}
+
+void DescribePatternFile(const char* name, PatternFacts* facts)
+{
+    memset(facts, 0, sizeof *facts);
+    char path[kPathSize];
+    if (!PatternFolderPath(path, name)) {
+        facts->refusal = "its path is longer than 255 characters";
+        return;
+    }
+    // As LoadPattern24 does it, keeping the loader's reason and the file's
+    // own bits per pixel.
+    const char* why = nullptr;
+    PackedDib* pattern = LoadPackedDibTellingWhy(path, &why);
+    if (!pattern) {
+        facts->refusal = why;
+        return;
+    }
+    GetDibInfo(pattern, &facts->width, &facts->height, &facts->bits);
+    if (NeedsConversion(pattern)) {
+        PackedDib* converted = ConvertTo24Bit(pattern);
+        FreeBlock(pattern);
+        pattern = converted;
+    }
+    if (!pattern) {
+        facts->refusal = "there is not enough memory to convert it";
+        return;
+    }
+    facts->ink_pixels = CountInkPixels(pattern, facts->width, facts->height);
+    FreeBlock(pattern);
+    if (facts->ink_pixels < 0) {
+        facts->refusal = "there is not enough memory to read its rows";
+        return;
+    }
+    facts->readable = 1;
+}

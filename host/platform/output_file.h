@@ -1,0 +1,36 @@
+// The output file: written under a temporary name beside the final one, which
+// it replaces only once it is complete, so that an output that cannot be
+// finished leaves nothing under the output's name.
+#pragma once
+
+#include "host/base/reason.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kOutputPathSize = 260;
+
+struct OutputFile {
+    char final_path[kOutputPathSize];      // absolute on Windows, as given natively
+    char temporary_path[kOutputPathSize];  // empty when there is no temporary file
+    void* handle;                          // the temporary file open for writing; null when not
+    char why[kReasonSize];                 // why the first failed write failed
+    int write_failed;
+};
+
+// Checks the output name and creates the temporary file beside it, so that an
+// unwritable output is reported before any work. 0 with the reason when not.
+int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize]);
+// Opens the temporary file for the writes below. 0 with the reason when not.
+int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize]);
+// Writes bytes at offset of the temporary file; 1 on success. The first
+// failure is kept in output->why. `context` is the OutputFile, so that this
+// serves as the image writers' sink.
+int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t size);
+// Closes the temporary file and puts it in place of the final one. 0 with the
+// reason when not; the temporary file is then still there for
+// AbandonOutputFile.
+int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize]);
+// Closes and removes the temporary file of an output that is not going to be
+// written; nothing when there is none.
+void AbandonOutputFile(OutputFile* output);

@@ -1,0 +1,204 @@
+// The output's temporary file natively: made beside the final name
+// (mkstemps), written with positioned writes (pwrite), synced and renamed
+// into place. An existing output that is a character device (/dev/null,
+// /dev/full) is written in place: renaming over it would put a plain file
+// where the device was. Pipes, sockets and block devices are refused: the
+// writers write at offsets, and a pipe would also hold the run until read.
+#include "host/platform/output_file.h"
+
+#include "host/platform/interrupts.h"
+#include "host/platform/posix/make_folders.h"
+#include "host/platform/posix/posix_output.h"
+#include "host/platform/system_error.h"
+#include "host/platform/system_folders.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The temporary file's name in the output's folder; the Xs are made unique.
+constexpr char kTemporaryName[] = "zqhXXXXXX.tmp";
+constexpr int kTemporarySuffixLength = 4;  // ".tmp"
+
+// The open file is kept in the handle as its descriptor plus one, so that
+// descriptor 0 is not taken for "not open".
+static int DescriptorOf(const OutputFile& output)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(output.handle)) - 1;
+}
+
+static void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_cast<intptr_t>(descriptor) + 1); }
+
+// The temporary file being written, for RemovePendingOutput; set and cleared
+// while the interrupt lock is held.
+static char pending_output[kOutputPathSize];
+
+void RemovePendingOutput()
+{
+    if (pending_output[0]) unlink(pending_output);
+    pending_output[0] = '\0';
+}
+
+static void SetPendingOutput(const char* path)
+{
+    snprintf(pending_output, sizeof pending_output, "%s", path);
+}
+
+int OutputDescriptorPath(const OutputFile& output, char (&path)[32])
+{
+    if (!output.handle) return 0;
+    snprintf(path, sizeof path, "/proc/self/fd/%d", DescriptorOf(output));
+    return 1;
+}
+
+// The file a new output gets: readable and writable as the umask allows.
+static mode_t NewFileMode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+static int OpenInPlace(OutputFile* output, char (&why)[kReasonSize])
+{
+    int descriptor = open(output->final_path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(errno)));
+        return 0;
+    }
+    output->handle = HandleOf(descriptor);
+    return 1;
+}
+
+int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize])
+{
+    memset(output, 0, sizeof *output);
+    size_t folder_length = FolderLengthOf(path);
+    if (strlen(path) >= kOutputPathSize || folder_length + sizeof kTemporaryName > kOutputPathSize) {
+        SetReason(why, "the path is too long");
+        return 0;
+    }
+    snprintf(output->final_path, sizeof output->final_path, "%s", path);
+    struct stat info;
+    if (stat(path, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            SetReason(why, "it is a folder");
+            return 0;
+        }
+        if (S_ISCHR(info.st_mode)) return OpenInPlace(output, why);
+        if (!S_ISREG(info.st_mode)) {
+            SetReason(why, "it is neither a file nor a character device");
+            return 0;
+        }
+        if (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+            SetReason(why, "the file is read-only");
+            return 0;
+        }
+    }
+    memcpy(output->temporary_path, path, folder_length);
+    memcpy(output->temporary_path + folder_length, kTemporaryName, sizeof kTemporaryName);
+    HoldInterrupts();
+    int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
+    int error = errno;
+    if (descriptor >= 0) SetPendingOutput(output->temporary_path);
+    ReleaseInterrupts();
+    if (descriptor < 0) {
+        SetReason(why, "%s", error == ENOENT || error == ENOTDIR ? "its folder does not exist"
+                                                                 : DescribeSystemError(static_cast<unsigned long>(error)));
+        output->temporary_path[0] = '\0';
+        return 0;
+    }
+    output->handle = HandleOf(descriptor);
+    return 1;
+}
+
+int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize])
+{
+    if (!output->handle) {
+        SetReason(why, "the file is not open");
+        return 0;
+    }
+    return 1;
+}
+
+int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t size)
+{
+    OutputFile* output = static_cast<OutputFile*>(context);
+    if (output->write_failed || !output->handle) return 0;
+    while (size > 0) {
+        ssize_t written = pwrite(DescriptorOf(*output), bytes, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            SetReason(output->why, "%s", DescribeSystemError(static_cast<unsigned long>(written < 0 ? errno : ENOSPC)));
+            output->write_failed = 1;
+            return 0;
+        }
+        bytes += written;
+        offset += static_cast<uint64_t>(written);
+        size -= static_cast<size_t>(written);
+    }
+    return 1;
+}
+
+// Makes the temporary file complete on the disk (or the device's writes
+// done) and closes it; 0 with the reason when the system could not.
+static int CloseOutput(OutputFile* output, int complete, char (&why)[kReasonSize])
+{
+    if (!output->handle) return 1;
+    int descriptor = DescriptorOf(*output);
+    output->handle = nullptr;
+    int error = 0;
+    if (complete && output->temporary_path[0]) {
+        if (fchmod(descriptor, NewFileMode()) != 0 || fsync(descriptor) != 0) error = errno;
+    }
+    if (close(descriptor) != 0 && !error && complete) error = errno;
+    if (!error) return 1;
+    SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(error)));
+    return 0;
+}
+
+// 1 when the folder of the final file is still there.
+static int OutputFolderExists(const OutputFile& output)
+{
+    char folder[kOutputPathSize];
+    size_t folder_length = FolderLengthOf(output.final_path);
+    if (folder_length == 0) return IsFolder(".");
+    memcpy(folder, output.final_path, folder_length);
+    folder[folder_length] = '\0';
+    return IsFolder(folder);
+}
+
+int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
+{
+    if (!CloseOutput(output, 1, why)) return 0;
+    if (!output->temporary_path[0]) return 1;
+    HoldInterrupts();
+    int renamed = rename(output->temporary_path, output->final_path) == 0;
+    int error = errno;
+    if (renamed) {
+        pending_output[0] = '\0';
+        output->temporary_path[0] = '\0';
+    }
+    ReleaseInterrupts();
+    if (renamed) return 1;
+    SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(static_cast<unsigned long>(error))
+                                                     : "its folder no longer exists");
+    return 0;
+}
+
+void AbandonOutputFile(OutputFile* output)
+{
+    char why[kReasonSize];
+    CloseOutput(output, 0, why);
+    if (!output->temporary_path[0]) return;
+    HoldInterrupts();
+    unlink(output->temporary_path);
+    pending_output[0] = '\0';
+    output->temporary_path[0] = '\0';
+    ReleaseInterrupts();
+}

@@ -1,0 +1,121 @@
+// The output's temporary file: created beside the final name, written with
+// positioned writes (WriteFile with an OVERLAPPED offset), then moved into
+// place.
+#include "host/platform/output_file.h"
+
+#include "host/platform/system_error.h"
+#include "host/platform/system_folders.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize])
+{
+    memset(output, 0, sizeof *output);
+    char* file_part = nullptr;
+    DWORD length = GetFullPathNameA(path, kOutputPathSize, output->final_path, &file_part);
+    if (length == 0 || length >= kOutputPathSize || !file_part) {
+        SetReason(why, "the path is too long");
+        return 0;
+    }
+    DWORD attributes = GetFileAttributesA(output->final_path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+        SetReason(why, "%s", attributes & FILE_ATTRIBUTE_DIRECTORY ? "it is a folder" : "the file is read-only");
+        return 0;
+    }
+    char folder[kOutputPathSize];
+    size_t folder_length = static_cast<size_t>(file_part - output->final_path);
+    memcpy(folder, output->final_path, folder_length);
+    folder[folder_length] = '\0';
+    if (!GetTempFileNameA(folder, "zqh", 0, output->temporary_path)) {
+        DWORD error = GetLastError();
+        SetReason(why, "%s",
+                  error == ERROR_DIRECTORY || error == ERROR_PATH_NOT_FOUND ? "its folder does not exist"
+                                                                            : DescribeSystemError(error));
+        output->temporary_path[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
+int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize])
+{
+    // Read access too: the system's encoders may read back what they wrote.
+    HANDLE file = CreateFileA(output->temporary_path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        SetReason(why, "%s", DescribeSystemError(GetLastError()));
+        return 0;
+    }
+    output->handle = file;
+    return 1;
+}
+
+// Writes in pieces below 2 GiB, WriteFile's count being 32 bits.
+int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t size)
+{
+    OutputFile* output = static_cast<OutputFile*>(context);
+    if (output->write_failed || !output->handle) return 0;
+    while (size > 0) {
+        DWORD piece = size > (DWORD{1} << 30) ? DWORD{1} << 30 : static_cast<DWORD>(size);
+        OVERLAPPED place = {};
+        place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD written = 0;
+        BOOL wrote = WriteFile(output->handle, bytes, piece, &written, &place);
+        if (!wrote || written != piece) {
+            // A write that succeeds short leaves no error code of its own.
+            SetReason(output->why, "%s", wrote ? "the disk is full" : DescribeSystemError(GetLastError()));
+            output->write_failed = 1;
+            return 0;
+        }
+        bytes += piece;
+        offset += piece;
+        size -= piece;
+    }
+    return 1;
+}
+
+// Closes the temporary file; 0 when the system could not complete it.
+static int CloseTemporaryFile(OutputFile* output, char (&why)[kReasonSize])
+{
+    if (!output->handle) return 1;
+    int closed = CloseHandle(output->handle);
+    if (!closed) SetReason(why, "%s", DescribeSystemError(GetLastError()));
+    output->handle = nullptr;
+    return closed;
+}
+
+// 1 when the folder of the final file is still there.
+static int OutputFolderExists(const OutputFile& output)
+{
+    char folder[kOutputPathSize];
+    memcpy(folder, output.final_path, sizeof folder);
+    size_t folder_length = FolderLengthOf(folder);
+    if (folder_length == 0) return 1;
+    folder[folder_length] = '\0';
+    DWORD attributes = GetFileAttributesA(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
+{
+    if (!CloseTemporaryFile(output, why)) return 0;
+    if (!MoveFileExA(output->temporary_path, output->final_path, MOVEFILE_REPLACE_EXISTING)) {
+        DWORD error = GetLastError();
+        SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
+        return 0;
+    }
+    output->temporary_path[0] = '\0';
+    return 1;
+}
+
+void AbandonOutputFile(OutputFile* output)
+{
+    char why[kReasonSize];
+    CloseTemporaryFile(output, why);
+    if (output->temporary_path[0]) DeleteFileA(output->temporary_path);
+    output->temporary_path[0] = '\0';
+}

@@ -1,0 +1,49 @@
+// The row callbacks the host gives the plug-in. Each row the plug-in reads
+// is taken from the input as it is asked for; each row it hands back goes
+// straight on to the output's writer. So only a window of rows is held (the
+// input's mapped view or decoded block, the writer's bands), whatever the
+// height of the image.
+#pragma once
+
+#include "host/platform/plugin_loader.h"
+#include "host/base/reason.h"
+#include "host/rows/row_sink.h"
+#include "host/rows/row_source.h"
+
+#include <cstdint>
+
+enum RowFlowFailure {
+    kFlowOk,
+    kFlowInput,   // a row could not be read (a file cut short, for one)
+    kFlowOutput,  // a row could not be written (disk full, for one)
+    kFlowFilter,  // the plug-in handed back rows out of order or in part
+};
+
+// One filter run's rows. After the first failure the callbacks do nothing
+// more: the plug-in goes on to its end, and the run is reported as failed.
+struct RowFlow {
+    RowSource* source;
+    RowSink* sink;
+    int32_t rows_written;  // rows handed to the writer, top to bottom
+    uint8_t* scratch;      // one row, for spans that are not the whole row
+    RowFlowFailure failure;
+    char why[kReasonSize];
+};
+
+// Starts the rows of one run between source and sink. 0 when there is no
+// memory for the scratch row.
+int BeginRowFlow(RowSource* source, RowSink* sink, RowFlow* flow);
+void EndRowFlow(RowFlow* flow);
+
+// The flow the callbacks work on, for the length of one filter run.
+void BindRowFlow(RowFlow* flow);
+
+// Row `row` (0 the top), columns x_first … x_last, to or from `pixels`, whose
+// element 0 is column x_first. Reading: rows in any order, columns outside
+// the image left out; 1 when anything was copied. Writing: each row once,
+// top to bottom, and whole (columns outside the image are left out); any
+// other row fails the run.
+int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
+                          int32_t extra);
+int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
+                           int32_t extra);

@@ -17,6 +17,9 @@ target_compile_definitions(zq_core_win PUBLIC ${ZQ_DLL_DEFINITIONS})
 set(ZQ_IMAGEIO_CORE zq_core_win)
 add_subdirectory(imageio)
 
+# The static codec libraries (libpng, libjpeg-turbo, libtiff) for the hosts.
+include(cmake/codec_libraries.cmake)
+
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     set(ZQ_ENTRY_SYMBOL __DllMainCRTStartup@12)
 else()

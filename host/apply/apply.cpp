@@ -12,6 +12,7 @@
 #include "host/rows/row_callbacks.h"
 #include "host/rows/row_sink.h"
 #include "host/rows/row_source.h"
+#include "plugin/module.h"
 #include "plugin/settings.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "host/platform/plugin_loader.h"
 #include "host/codecs/system_codecs.h"
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 // What stays loaded from one image file to the next.
 struct ApplySession {

@@ -6,6 +6,7 @@
 #include "pattern/library.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/module.h"
+#include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
 
@@ -90,20 +91,24 @@ TEST(HostilePaths, ModuleFolderAroundTheSearchLimit)
         ASSERT_EQ(0, mkdir((dir + "zq_mesh").c_str(), 0755));
         WriteFileBytes(dir + "zq_mesh/a.bmp", kit::BmpBytes(InkPattern()));
         memcpy(module_dir, dir.c_str(), dir.size() + 1);
-        EXPECT_EQ(length <= 242 ? 1 : 0, ScanPatterns(0)) << length;
+        char folder[kPathSize];
+        PatternFolderPath(folder, "");
+        EXPECT_EQ(length <= 242 ? 1 : 0, ScanPatterns(folder, kCountNames)) << length;
         EXPECT_EQ(0, PosixWaitCursorDepth());
     }
 }
 
 // An unknown module folder (the module's path too long, or without a
 // backslash) is looked in nowhere, not in the current folder either, though
-// that holds a pattern folder with the selected pattern: the run does not
-// start, the scan lists nothing and the preview gets no pattern.
+// that holds a pattern folder with the selected pattern and bitmaps of its
+// own: the run does not start, the scan lists nothing and the preview gets no
+// pattern.
 TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
 {
     std::string here = MakeScratchDir("current");
     ASSERT_EQ(0, mkdir((here + "zq_mesh").c_str(), 0755));
     WriteFileBytes(here + "zq_mesh/mesh1.bmp", kit::BmpBytes(InkPattern()));
+    WriteFileBytes(here + "mesh1.bmp", kit::BmpBytes(InkPattern()));
     std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
     InCurrentFolder current(here);
     ASSERT_TRUE(current.entered);
@@ -117,8 +122,11 @@ TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(original, host.pixels);
 
-    EXPECT_EQ(0, ScanPatterns(0));
-    EXPECT_EQ(0, BuildPatternLibrary());
+    char folder[kPathSize];
+    EXPECT_EQ(0, PatternFolderPath(folder, ""));
+    EXPECT_STREQ("", folder);
+    EXPECT_EQ(0, ScanPatterns(folder, kCountNames));
+    EXPECT_EQ(0, BuildPatternLibrary(folder));
     EXPECT_EQ(0, PosixWaitCursorDepth());
 
     LoadSettings(settings.c_str());
@@ -152,7 +160,7 @@ TEST(HostilePaths, SpacesAndAnsiBytesInEveryPart)
         EXPECT_EQ(0, memcmp(ReadFileBytes(settings + kSettingsFileName).data() + 16, name.c_str(), name.size() + 1));
     }
 
-    ASSERT_EQ(1, BuildPatternLibrary());
+    ASSERT_EQ(1, BuildPatternLibrary((module + "zq_mesh/").c_str()));
     ASSERT_EQ(2, pattern_library.count);
     std::vector<std::string> listed = {pattern_library.name_table[0], pattern_library.name_table[1]};
     std::sort(listed.begin(), listed.end());

@@ -223,9 +223,8 @@ TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
         std::string folder = dir + "zq_mesh\\";
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
         for (int i = 0; i < 10; ++i) WriteFileBytes(folder + "p" + std::to_string(i) + ".bmp", {'B', 'M'});
-        snprintf(module_dir, sizeof module_dir, "%s", dir.c_str());
 
-        const int32_t count = ScanPatterns(0);
+        const int32_t count = ScanPatterns(folder.c_str(), kCountNames);
         ASSERT_EQ(10, count);
         auto* block = static_cast<char*>(AllocBlock(static_cast<size_t>(count) * kPatternSlotSize));
         ASSERT_NE(nullptr, block);
@@ -234,7 +233,7 @@ TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
 
         for (int i = 0; i < c.removed; ++i) DeleteFileA((folder + "p" + std::to_string(i) + ".bmp").c_str());
         for (int i = 0; i < c.added; ++i) WriteFileBytes(folder + "new" + std::to_string(i) + ".bmp", {'B', 'M'});
-        const int32_t stored = ScanPatterns(1);
+        const int32_t stored = ScanPatterns(folder.c_str(), kStoreNames);
 
         EXPECT_EQ(c.stored, stored);
         for (int32_t i = 0; i < stored; ++i) {
@@ -244,5 +243,4 @@ TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
         }
         FreeBlock(block);
     }
-    module_dir[0] = '\0';
 }

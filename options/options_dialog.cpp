@@ -43,7 +43,7 @@ static void OnColorButton(HWND dialog)
     int32_t red = mesh_settings.red;
     int32_t green = mesh_settings.green;
     int32_t blue = mesh_settings.blue;
-    if (PickColor(dialog, &red, &green, &blue)) {
+    if (PickColor(dialog, static_cast<HINSTANCE>(module_instance), remembered_settings_dir, &red, &green, &blue)) {
         mesh_settings.red = red;
         mesh_settings.green = green;
         mesh_settings.blue = blue;

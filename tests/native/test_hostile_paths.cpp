@@ -60,7 +60,7 @@ TEST(HostilePaths, SettingsFolderAroundTheLimitInAFilterRun)
     }
 }
 
-// "coldlg.dat" is 10 characters: the remembered folder may have 245.
+// "coldlg.dat" is 10 characters: the folder may have 245.
 TEST(HostilePaths, CustomColoursFolderAroundTheLimit)
 {
     std::string base = MakeScratchDir("settings");
@@ -68,16 +68,14 @@ TEST(HostilePaths, CustomColoursFolderAroundTheLimit)
         std::string dir = FolderOfLength(base, length);
         Bytes file(kCustomColorsFileSize, 0x42);
         WriteFileBytes(dir + kCustomColorsFileName, file);
-        memcpy(remembered_settings_dir, dir.c_str(), dir.size() + 1);
         memset(custom_colors, 0, sizeof custom_colors);
         bool fits = length <= 245;
-        EXPECT_EQ(fits ? 1 : 0, LoadCustomColors()) << length;
+        EXPECT_EQ(fits ? 1 : 0, LoadCustomColors(dir.c_str())) << length;
         EXPECT_EQ(fits ? 0x42424242u : 0u, custom_colors[29]) << length;
         custom_colors[0] = 7;
-        EXPECT_EQ(fits ? 1 : 0, SaveCustomColors()) << length;
+        EXPECT_EQ(fits ? 1 : 0, SaveCustomColors(dir.c_str())) << length;
         EXPECT_EQ(fits ? 7 : 0x42, ReadFileBytes(dir + kCustomColorsFileName)[0]) << length;
     }
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }
 
 // The search text "zq_mesh\*.bmp" has 13 characters: a module folder of 242
@@ -169,11 +167,9 @@ TEST(HostilePaths, SpacesAndAnsiBytesInEveryPart)
     EXPECT_EQ(written, listed);
     FreePatternLibrary();
 
-    memcpy(remembered_settings_dir, settings.c_str(), settings.size() + 1);
     custom_colors[3] = 0x00123456;
-    EXPECT_EQ(1, SaveCustomColors());
+    EXPECT_EQ(1, SaveCustomColors(settings.c_str()));
     custom_colors[3] = 0;
-    EXPECT_EQ(1, LoadCustomColors());
+    EXPECT_EQ(1, LoadCustomColors(settings.c_str()));
     EXPECT_EQ(0x00123456u, custom_colors[3]);
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }

@@ -2,7 +2,6 @@
 // the defaults, and saves that fail without losing the old file.
 #include "colorsel/custom_colors.h"
 #include "platform/posix/posix_testing.h"
-#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
 
@@ -176,11 +175,10 @@ TEST(SettingsFile, EmptyFolderReadsAndWritesNeitherFile)
     mesh_settings.red = 77;
     EXPECT_EQ(0, SaveSettings(""));
 
-    BuildPath(remembered_settings_dir, "", "");
     custom_colors[0] = 0x00ABCDEF;
-    EXPECT_EQ(0, LoadCustomColors());
+    EXPECT_EQ(0, LoadCustomColors(""));
     EXPECT_EQ(0x00ABCDEFu, custom_colors[0]);
-    EXPECT_EQ(0, SaveCustomColors());
+    EXPECT_EQ(0, SaveCustomColors(""));
 
     EXPECT_EQ(settings_before, ReadFileBytes(kSettingsFileName));
     EXPECT_EQ(NumberedBytes(kCustomColorsFileSize), ReadFileBytes(kCustomColorsFileName));

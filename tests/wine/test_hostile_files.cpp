@@ -9,7 +9,6 @@
 #include "colorsel/custom_colors.h"
 #include "pattern/library.h"
 #include "platform/platform.h"
-#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "tests/kit/bmp_builder.h"
 #include "tests/kit/ink_rule.h"
@@ -130,9 +129,8 @@ int SaveRecord(bool settings_file, const std::string& dir)
         memset(&mesh_settings, 0x66, sizeof mesh_settings);
         return SaveSettings(dir.c_str());
     }
-    snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
     memset(custom_colors, 0x66, sizeof custom_colors);
-    return SaveCustomColors();
+    return SaveCustomColors(dir.c_str());
 }
 
 std::vector<uint8_t> LoadRecord(bool settings_file, const std::string& dir)
@@ -142,8 +140,7 @@ std::vector<uint8_t> LoadRecord(bool settings_file, const std::string& dir)
         LoadSettings(dir.c_str());
         bytes.assign(reinterpret_cast<uint8_t*>(&mesh_settings), reinterpret_cast<uint8_t*>(&mesh_settings) + 272);
     } else {
-        snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
-        LoadCustomColors();
+        LoadCustomColors(dir.c_str());
         bytes.assign(reinterpret_cast<uint8_t*>(custom_colors), reinterpret_cast<uint8_t*>(custom_colors) + 120);
     }
     return bytes;
@@ -188,7 +185,6 @@ TEST(HostileSaves, ReadOnlyOrHeldOpenFileKeepsItsContent)
             EXPECT_EQ(old, LoadRecord(settings_file, dir));
         }
     }
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }
 
 TEST(HostileSaves, VanishedFolderIsNotMadeAgain)
@@ -200,7 +196,6 @@ TEST(HostileSaves, VanishedFolderIsNotMadeAgain)
         EXPECT_EQ(0, SaveRecord(settings_file, dir)) << settings_file;
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.c_str())) << settings_file;
     }
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }
 
 // The folder changes between the count pass and the store pass, here through

@@ -1,6 +1,6 @@
 # The image file layer, platform-free and never part of the plug-in DLL. The
-# PNG writer needs zlib and the standard threads only; the BMP code also the
-# header checks of pattern/dib.cpp.
+# PNG writer needs zlib and the standard threads only; the BMP code takes the
+# bitmap format's rules from platform/bitmap_format.h, as the plug-in does.
 set(ZQ_IMAGEIO_PNG_SOURCES
     imageio/png_write.cpp
     imageio/memory.cpp

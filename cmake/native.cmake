@@ -11,7 +11,9 @@ add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp 
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
-set(ZQ_IMAGEIO_CORE zq_core)
+# The image file layer of the tests, benchmarks and tools: with its failure
+# limits and counters (imageio/memory_testing.cpp).
+set(ZQ_IMAGEIO_FORM TESTING)
 add_subdirectory(imageio)
 
 # The codec libraries: the system's own natively (Windows builds cross-build

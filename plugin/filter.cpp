@@ -1,9 +1,9 @@
 #include "plugin/filter.h"
 
 #include "pattern/dib.h"
-#include "pattern/library.h"
 #include "platform/platform.h"
 #include "plugin/ink_rows.h"
+#include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 
 // Everything one run holds, so that every way out releases it alike.

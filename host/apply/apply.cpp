@@ -11,6 +11,7 @@
 #include "host/rows/progress_bar.h"
 #include "host/rows/row_callbacks.h"
 #include "host/rows/row_sink.h"
+#include "plugin/module.h"
 #include "plugin/settings.h"
 
 #include <cstdio>

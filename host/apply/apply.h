@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/platform/plugin_loader.h"
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 // What stays loaded from one image file to the next.
 struct ApplySession {

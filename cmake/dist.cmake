@@ -38,26 +38,30 @@ foreach(text LIESMICH README)
     list(APPEND ZQ_DIST_TEXTS ${output})
 endforeach()
 
-# The zip is laid out in a fresh folder each time: the patterns come straight
-# from the generator, so nothing the tests put beside the built DLL gets in.
-# It is packed again when the plug-in, the host, a note or the generator changed.
+# The zip is laid out in a fresh folder each time: the patterns come from a
+# folder that holds the generator's files alone, so nothing the tests put
+# beside the built DLL gets in. It is packed again when the plug-in, the host,
+# a note or the pattern set changed.
 find_program(ZQ_ZIP zip REQUIRED)
 set(ZQ_DIST_ZIP_NAME zq_mesh-${ZQ_VERSION}-${ZQ_BITNESS}.zip)
 set(ZQ_DIST_ZIP ${CMAKE_BINARY_DIR}/dist/${ZQ_DIST_ZIP_NAME})
 set(ZQ_DIST_STAGE ${CMAKE_BINARY_DIR}/dist-stage)
+set(ZQ_DIST_PATTERNS ${CMAKE_BINARY_DIR}/dist-patterns)
+zq_write_pattern_set(zq_dist_patterns ${ZQ_DIST_PATTERNS} FRESH)
 add_custom_command(OUTPUT ${ZQ_DIST_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZQ_DIST_STAGE} ${CMAKE_BINARY_DIR}/dist
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZQ_DIST_STAGE}/zq_mesh ${CMAKE_BINARY_DIR}/dist
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zq_mesh> $<TARGET_FILE:zqhost> ${ZQ_DIST_TEXTS}
             ${ZQ_DIST_STAGE}
-    COMMAND ${ZQ_MAKE_PATTERNS} ${ZQ_DIST_STAGE}/zq_mesh
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZQ_DIST_PATTERNS} ${ZQ_DIST_STAGE}/zq_mesh
     COMMAND ${CMAKE_COMMAND} -E chdir ${ZQ_DIST_STAGE} ${ZQ_ZIP} -q -X -r ${ZQ_DIST_ZIP}
             $<TARGET_FILE_NAME:zq_mesh> zq_mesh $<TARGET_FILE_NAME:zqhost> LIESMICH.txt README.txt
-    DEPENDS zq_mesh zqhost ${ZQ_DIST_TEXTS} ${ZQ_MAKE_PATTERNS}
+    DEPENDS zq_mesh zqhost ${ZQ_DIST_TEXTS} ${ZQ_PATTERN_SET_FILE_zq_dist_patterns}
     COMMENT "Packing ${ZQ_DIST_ZIP_NAME}"
     VERBATIM
 )
 add_custom_target(zq_dist_zip ALL DEPENDS ${ZQ_DIST_ZIP})
+add_dependencies(zq_dist_zip zq_dist_patterns)
 
 set(ZQ_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Folder the dist target copies the zip to")
 add_custom_target(dist

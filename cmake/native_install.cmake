@@ -24,14 +24,7 @@ file(MAKE_DIRECTORY ${ZQ_INSTALL_STAGE})
 # afresh when the generator changes, so that nothing a test leaves beside the
 # built library is installed.
 set(ZQ_INSTALL_PATTERNS ${ZQ_INSTALL_STAGE}/patterns)
-add_custom_command(
-    OUTPUT ${ZQ_INSTALL_PATTERNS}/mesh1.bmp
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZQ_INSTALL_PATTERNS}
-    COMMAND make-patterns ${ZQ_INSTALL_PATTERNS}
-    DEPENDS make-patterns
-    COMMENT "Writing the pattern set to install"
-    VERBATIM
-)
+zq_write_pattern_set(zq_install_patterns ${ZQ_INSTALL_PATTERNS} FRESH)
 
 # Compressed without name or time stamp, as Debian wants its manual pages and
 # changelogs, so that the same sources give the same files.
@@ -51,8 +44,8 @@ endforeach()
 
 # Everything the install rules take from the build; "make install" builds
 # this target alone.
-add_custom_target(zq_install_files ALL DEPENDS ${ZQ_INSTALL_PATTERNS}/mesh1.bmp ${ZQ_INSTALL_GZIPPED})
-add_dependencies(zq_install_files zq_mesh_shared)
+add_custom_target(zq_install_files ALL DEPENDS ${ZQ_INSTALL_GZIPPED})
+add_dependencies(zq_install_files zq_install_patterns zq_mesh_shared)
 
 install(TARGETS zq_mesh_shared LIBRARY DESTINATION ${ZQ_INSTALL_LIBRARY_DIR})
 install(DIRECTORY ${ZQ_INSTALL_PATTERNS}/ DESTINATION ${ZQ_INSTALL_LIBRARY_DIR}/zq_mesh

@@ -40,15 +40,7 @@ if(NOT ZQ_SANITIZE)
 endif()
 target_link_libraries(zq_mesh_shared PRIVATE ${CMAKE_DL_LIBS})
 
-set(ZQ_LIBRARY_PATTERNS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/zq_mesh)
-add_custom_command(
-    OUTPUT ${ZQ_LIBRARY_PATTERNS}/mesh1.bmp
-    COMMAND make-patterns ${ZQ_LIBRARY_PATTERNS}
-    DEPENDS make-patterns
-    COMMENT "Writing the pattern set beside libzq_mesh.so"
-    VERBATIM
-)
-add_custom_target(zq_mesh_shared_patterns DEPENDS ${ZQ_LIBRARY_PATTERNS}/mesh1.bmp)
+zq_write_pattern_set(zq_mesh_shared_patterns ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/zq_mesh)
 add_dependencies(zq_mesh_shared zq_mesh_shared_patterns)
 # The filter bench also times the library (ZQ_MESH_LIBRARY).
 add_dependencies(filter_bench zq_mesh_shared)

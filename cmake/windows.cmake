@@ -50,14 +50,7 @@ zq_add_plugin_dll(zq_mesh ZQ_MESH ${CMAKE_SOURCE_DIR}/resources/zq_mesh.rc)
 include(cmake/native_tools.cmake)
 set(ZQ_PATTERN_DIR ${CMAKE_BINARY_DIR}/bin/zq_mesh)
 set(ZQ_SAMPLE_PICTURE ${CMAKE_BINARY_DIR}/share/sample.png)
-# The generator names the files of the set; the default pattern stands for them.
-add_custom_command(OUTPUT ${ZQ_PATTERN_DIR}/mesh1.bmp
-    COMMAND ${ZQ_MAKE_PATTERNS} ${ZQ_PATTERN_DIR}
-    DEPENDS ${ZQ_MAKE_PATTERNS}
-    COMMENT "Writing the pattern set"
-    VERBATIM
-)
-add_custom_target(pattern_files ALL DEPENDS ${ZQ_PATTERN_DIR}/mesh1.bmp)
+zq_write_pattern_set(pattern_files ${ZQ_PATTERN_DIR} ALL)
 add_custom_command(OUTPUT ${ZQ_SAMPLE_PICTURE}
     COMMAND ${ZQ_MAKE_SAMPLE} ${ZQ_SAMPLE_PICTURE}
     DEPENDS ${ZQ_MAKE_SAMPLE}

@@ -3,9 +3,12 @@
 # $zqhost_program, the host to run: zqhost.exe under Wine, or with ZQ_NATIVE
 # set in the environment the native zqhost as it stands.
 
-MAGICK=/usr/bin/convert
-COMPARE=/usr/bin/compare
-IDENTIFY=/usr/bin/identify
+# The oracles' programs as the build found them (ctest hands them over), or
+# Debian's when a script is run by hand.
+MAGICK=${ZQ_CONVERT:-/usr/bin/convert}
+COMPARE=${ZQ_COMPARE:-/usr/bin/compare}
+IDENTIFY=${ZQ_IDENTIFY:-/usr/bin/identify}
+PNGCHECK=${ZQ_PNGCHECK:-pngcheck}
 
 failures=0
 fail() {

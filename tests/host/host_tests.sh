@@ -86,7 +86,7 @@ expect_no_temporary() {
 
 # pngcheck accepts the file (every chunk, CRC and the zlib stream).
 expect_valid_png() {
-    pngcheck -v "$1" >"$scratch/pngcheck.log" 2>&1 || fail "$2: pngcheck refuses $1: $(tail -3 "$scratch/pngcheck.log")"
+    "$PNGCHECK" -v "$1" >"$scratch/pngcheck.log" 2>&1 || fail "$2: pngcheck refuses $1: $(tail -3 "$scratch/pngcheck.log")"
 }
 
 # Windows' own decoder (WIC), which zqhost does not use, reads the file as the

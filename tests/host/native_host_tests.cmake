@@ -35,5 +35,5 @@ foreach(case ${ZQ_NATIVE_HOST_TEST_CASES})
     set_tests_properties(${name} PROPERTIES
         LABELS native-host
         TIMEOUT 120
-        ENVIRONMENT "ZQ_NATIVE=1;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch")
+        ENVIRONMENT "ZQ_NATIVE=1;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch;${ZQ_IMAGE_TOOLS_ENVIRONMENT}")
 endforeach()

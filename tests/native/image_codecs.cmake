@@ -3,7 +3,6 @@
 # bottom; 16 bits a sample, most significant byte first, for the 16-bit
 # files): files no one here wrote, decoded by a decoder no one here wrote.
 set(ZQ_CODEC_IMAGES ${CMAKE_BINARY_DIR}/codec-images)
-set(ZQ_CONVERT /usr/bin/convert)
 set(ZQ_CODEC_OUTPUTS)
 set(ZQ_CODEC_COMMANDS)
 

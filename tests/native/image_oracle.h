@@ -12,8 +12,9 @@
 
 namespace oracle {
 
-constexpr char kImageMagick[] = "/usr/bin/convert";
-constexpr char kPngCheck[] = "/usr/bin/pngcheck";
+// The paths the build found (cmake/image_tools.cmake).
+constexpr char kImageMagick[] = ZQ_CONVERT;
+constexpr char kPngCheck[] = ZQ_PNGCHECK;
 
 // Runs a shell command and gives its standard output; its exit status in *status.
 inline std::vector<uint8_t> RunCommand(const std::string& command, int* status)

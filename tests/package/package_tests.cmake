@@ -11,7 +11,8 @@ set(ZQ_PACKAGE_TEST_ENVIRONMENT
     "ZQ_BUILD_DIR=${CMAKE_BINARY_DIR}"
     "ZQ_MAKE_PATTERNS=$<TARGET_FILE:make-patterns>"
     "ZQ_MAKE_SAMPLE=$<TARGET_FILE:make-sample>"
-    "ZQHOST=$<TARGET_FILE:zqhost_native>")
+    "ZQHOST=$<TARGET_FILE:zqhost_native>"
+    ${ZQ_IMAGE_TOOLS_ENVIRONMENT})
 
 add_test(NAME package.build COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/package_tests.sh build)
 set_tests_properties(package.build PROPERTIES FIXTURES_SETUP zq_deb_package)

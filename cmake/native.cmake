@@ -5,9 +5,36 @@ if(ZQ_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The test build of the core: its memory blocks and wait cursor are counted
-# (platform/posix/posix_testing.cpp in place of posix_product.cpp).
-add_library(zq_core STATIC ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp platform/posix/posix_testing.cpp)
+# zq_compile_as_shipped(TARGET): compiles TARGET's sources as libzq_mesh.so
+# needs them. No exceptions or RTTI, as in the DLL: nothing in the library
+# needs the C++ runtime, so it depends on the C library alone and a C host
+# loads it as it loads any other. Position-independent; hidden visibility,
+# which lets the compiler bind every call and variable inside the library
+# directly, but for the exports that ZQ_MESH_BUILD_LIBRARY marks
+# (include/zq_mesh.h: in a program, which exports nothing, the mark changes
+# nothing); a section per function and variable, so that the library's link
+# leaves out what its exports do not reach.
+function(zq_compile_as_shipped target)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_definitions(${target} PRIVATE ZQ_MESH_BUILD_LIBRARY)
+    target_compile_options(${target} PRIVATE ${ZQ_WARNINGS}
+        -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+endfunction()
+
+# The core, compiled once, as it ships; its two forms differ in one file each.
+add_library(zq_core_objects OBJECT ${ZQ_PURE_SOURCES} platform/posix/platform_posix.cpp)
+target_include_directories(zq_core_objects PRIVATE ${CMAKE_SOURCE_DIR})
+zq_compile_as_shipped(zq_core_objects)
+# As libzq_mesh.so and the native zqhost ship it (posix_product.cpp).
+add_library(zq_core_shipped STATIC $<TARGET_OBJECTS:zq_core_objects> platform/posix/posix_product.cpp)
+target_include_directories(zq_core_shipped PUBLIC ${CMAKE_SOURCE_DIR})
+zq_compile_as_shipped(zq_core_shipped)
+# The tests', benchmarks' and tools' form: its memory blocks and wait cursor
+# are counted (posix_testing.cpp, test code, compiled as the tests are).
+add_library(zq_core STATIC $<TARGET_OBJECTS:zq_core_objects> platform/posix/posix_testing.cpp)
 target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 

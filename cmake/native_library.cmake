@@ -4,32 +4,25 @@
 # holds the library as a host finds it. Its tests open it with dlopen as a
 # host does; nothing of the core is linked into them.
 
+# The library is its entry and title files over the whole shipped core
+# (zq_core_shipped, compiled as the library needs it: cmake/native.cmake).
 set(ZQ_LIBRARY_MAP ${CMAKE_SOURCE_DIR}/plugin/zq_mesh.map)
 add_library(zq_mesh_shared SHARED
-    ${ZQ_PURE_SOURCES}
-    ${CMAKE_SOURCE_DIR}/platform/posix/platform_posix.cpp
-    ${CMAKE_SOURCE_DIR}/platform/posix/posix_product.cpp
     ${CMAKE_SOURCE_DIR}/plugin/native_entry.cpp
     ${CMAKE_SOURCE_DIR}/plugin/title_native.cpp
 )
-# The version script is the list of exports. Hidden visibility besides lets
-# the compiler bind every other call and variable inside the library directly.
+target_link_libraries(zq_mesh_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zq_core_shipped>")
+# The version script is the list of exports.
 set_target_properties(zq_mesh_shared PROPERTIES
     OUTPUT_NAME zq_mesh
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${ZQ_LIBRARY_MAP}
 )
 target_include_directories(zq_mesh_shared PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(zq_mesh_shared PRIVATE ZQ_MESH_BUILD_LIBRARY)
-# No exceptions or RTTI, as in the DLL: nothing in the library needs the C++
-# runtime, so it depends on the C library alone (--as-needed drops the rest)
-# and a C host loads it as it loads any other. What the two exports do not
-# reach (the colour picker's arithmetic, say) is left out.
-target_compile_options(zq_mesh_shared PRIVATE ${ZQ_WARNINGS}
-    -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections)
+zq_compile_as_shipped(zq_mesh_shared)
+# The C++ runtime is not needed (--as-needed drops it); what the exports do
+# not reach (the colour picker's arithmetic, say) is left out.
 target_link_options(zq_mesh_shared PRIVATE
     -Wl,--version-script=${ZQ_LIBRARY_MAP} -Wl,--gc-sections -Wl,--as-needed)
 # Every symbol resolved when it is linked: a test hook or anything else

@@ -4,12 +4,7 @@
 # It is build/<preset>/bin/zqhost, beside libzq_mesh.so and its zq_mesh/
 # folder, so that the build folder holds the pair as an install does.
 
-# The core over the shipped posix services, the image files with plain memory.
-add_library(zq_core_shipped STATIC ${ZQ_PURE_SOURCES} ${CMAKE_SOURCE_DIR}/platform/posix/platform_posix.cpp
-    ${CMAKE_SOURCE_DIR}/platform/posix/posix_product.cpp)
-target_include_directories(zq_core_shipped PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(zq_core_shipped PRIVATE ${ZQ_WARNINGS} -fno-exceptions -fno-rtti)
-
+# The image files with plain memory.
 zq_add_imageio(zq_imageio_shipped)
 
 set(ZQ_NATIVE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)

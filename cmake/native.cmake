@@ -51,12 +51,19 @@ find_package(TIFF REQUIRED)
 add_library(zq_codec_libraries INTERFACE)
 target_link_libraries(zq_codec_libraries INTERFACE PNG::PNG JPEG::JPEG TIFF::TIFF)
 
-# zqhost's platform-free part, for its native tests, with the native input
-# files that the codec layer reads through.
-add_library(zqhost_core STATIC ${ZQ_HOST_PURE_SOURCES} host/platform/posix/input_file.cpp
-    host/platform/posix/system_error.cpp)
+# zqhost's platform-free part with the native input files that the codec
+# layer reads through, compiled once, as the native zqhost ships them
+# (host/native_host.cmake); zqhost_core is the same objects over the tests'
+# forms of the core and the image files, for the tests and benchmarks.
+set(ZQ_HOST_CODEC_SEAM_SOURCES
+    ${CMAKE_SOURCE_DIR}/host/platform/posix/input_file.cpp
+    ${CMAKE_SOURCE_DIR}/host/platform/posix/system_error.cpp)
+add_library(zqhost_objects OBJECT ${ZQ_HOST_PURE_SOURCES} ${ZQ_HOST_CODEC_SEAM_SOURCES})
+target_include_directories(zqhost_objects PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(zqhost_objects PRIVATE ${ZQ_WARNINGS} -fno-exceptions -fno-rtti)
+target_link_libraries(zqhost_objects PRIVATE zq_codec_libraries)
+add_library(zqhost_core STATIC $<TARGET_OBJECTS:zqhost_objects>)
 target_link_libraries(zqhost_core PUBLIC zq_core zq_imageio zq_codec_libraries)
-target_compile_options(zqhost_core PRIVATE ${ZQ_WARNINGS})
 
 find_package(GTest REQUIRED)
 include(GoogleTest)

@@ -13,9 +13,12 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_NATIVE_GENERATED_
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 
+# The host's compiled part (zqhost_objects, cmake/native.cmake) holds the
+# seams the codec layer reads through; the others are the program's own.
 zq_host_platform_sources(ZQ_HOST_POSIX_SOURCES posix)
+list(REMOVE_ITEM ZQ_HOST_POSIX_SOURCES ${ZQ_HOST_CODEC_SEAM_SOURCES})
 add_executable(zqhost_native
-    ${ZQ_HOST_PURE_SOURCES}
+    $<TARGET_OBJECTS:zqhost_objects>
     ${ZQ_HOST_MAIN_SOURCE}
     ${ZQ_HOST_POSIX_SOURCES}
     ${CMAKE_SOURCE_DIR}/host/platform/posix/make_folders.cpp

@@ -25,11 +25,18 @@ else()
     set(ZQ_ENTRY_SYMBOL _DllMainCRTStartup)
 endif()
 
+# The DLL's own files (entry point, title), compiled once for every plug-in DLL.
+add_library(zq_dll_objects OBJECT ${ZQ_DLL_ONLY_SOURCES})
+target_include_directories(zq_dll_objects PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(zq_dll_objects PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
+target_compile_definitions(zq_dll_objects PRIVATE ${ZQ_DLL_DEFINITIONS})
+
 # A plug-in DLL: the export table (ordinals, plain names) comes from the .def
 # file; our own entry point, no C runtime start-up, static libgcc, system DLLs
 # only. The tests build a second one from another resource script.
 function(zq_add_plugin_dll target output_name resource_script)
-    add_library(${target} SHARED ${ZQ_DLL_ONLY_SOURCES} ${resource_script} ${CMAKE_SOURCE_DIR}/resources/zq_mesh.def)
+    add_library(${target} SHARED $<TARGET_OBJECTS:zq_dll_objects> ${resource_script}
+        ${CMAKE_SOURCE_DIR}/resources/zq_mesh.def)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} PREFIX "" SUFFIX ".dll")
     target_compile_options(${target} PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)

@@ -1,6 +1,7 @@
 # Distribution: the version resources of the plug-in and the host, and the zip
 # a user unpacks into an editor's plug-in folder. Included by windows.cmake
-# once the plug-in and the host are defined and the native tools are found.
+# once the plug-in and the host are defined and the native tools are found;
+# the zip's tests are tests/dist/.
 #
 #   build/<preset>/dist/zq_mesh-VERSION-win32.zip (or -win64), brought up to date
 #   by every build, so that the tests run what is shipped;
@@ -71,5 +72,3 @@ add_custom_target(dist
     VERBATIM
 )
 add_dependencies(dist zq_dist_zip)
-
-add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dist ${CMAKE_BINARY_DIR}/tests/dist)

@@ -39,9 +39,11 @@ target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
 # The image file layer of the tests, benchmarks and tools: with its failure
-# limits and counters (imageio/memory_testing.cpp).
+# limits and counters (imageio/memory_testing.cpp); and as the native zqhost
+# ships it, with plain memory.
 set(ZQ_IMAGEIO_FORM TESTING)
 add_subdirectory(imageio)
+zq_add_imageio(zq_imageio_shipped)
 
 # The codec libraries: the system's own natively (Windows builds cross-build
 # the same versions, cmake/codec_libraries.cmake).
@@ -65,12 +67,21 @@ target_link_libraries(zqhost_objects PRIVATE zq_codec_libraries)
 add_library(zqhost_core STATIC $<TARGET_OBJECTS:zqhost_objects>)
 target_link_libraries(zqhost_core PUBLIC zq_core zq_imageio zq_codec_libraries)
 
+# The products: the generators of the shipped files first, whose target the
+# pattern set's rules name (cmake/pattern_set.cmake).
+add_subdirectory(patterns)
+include(cmake/native_library.cmake)
+include(host/native_host.cmake)
+include(cmake/native_install.cmake)
+
+# The tests and the benchmarks.
 find_package(GTest REQUIRED)
 include(GoogleTest)
-
-add_subdirectory(patterns)
 add_subdirectory(tests/native)
+include(tests/native/library/library_tests.cmake)
+include(tests/host/native_host_tests.cmake)
+# The package tests need the build as it ships, not a sanitized one.
+if(NOT ZQ_SANITIZE)
+    include(tests/package/package_tests.cmake)
+endif()
 add_subdirectory(bench)
-include(cmake/native_library.cmake)
-include(${CMAKE_SOURCE_DIR}/host/native_host.cmake)
-include(cmake/native_install.cmake)

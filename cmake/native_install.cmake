@@ -56,8 +56,3 @@ install(FILES ${CMAKE_SOURCE_DIR}/include/zq_mesh.h DESTINATION include)
 install(FILES ${ZQ_INSTALL_STAGE}/zqhost.1.gz DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${ZQ_PACKAGING_DIR}/deb/copyright ${ZQ_INSTALL_STAGE}/changelog.gz
     DESTINATION ${ZQ_INSTALL_DOC_DIR})
-
-# The package tests need the build as it ships, not a sanitized one.
-if(NOT ZQ_SANITIZE)
-    include(${CMAKE_SOURCE_DIR}/tests/package/package_tests.cmake)
-endif()

@@ -1,8 +1,8 @@
 # libzq_mesh.so: the platform-free core over the posix platform services as
 # they ship, exporting FilterGetTitle and FilterProc and nothing else, with the
 # shipped pattern set written into zq_mesh/ beside it, so that the build folder
-# holds the library as a host finds it. Its tests open it with dlopen as a
-# host does; nothing of the core is linked into them.
+# holds the library as a host finds it. Its tests are
+# tests/native/library/library_tests.cmake.
 
 # The library is its entry and title files over the whole shipped core
 # (zq_core_shipped, compiled as the library needs it: cmake/native.cmake).
@@ -35,28 +35,3 @@ target_link_libraries(zq_mesh_shared PRIVATE ${CMAKE_DL_LIBS})
 
 zq_write_pattern_set(zq_mesh_shared_patterns ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/zq_mesh)
 add_dependencies(zq_mesh_shared zq_mesh_shared_patterns)
-# The filter bench also times the library (ZQ_MESH_LIBRARY).
-add_dependencies(filter_bench zq_mesh_shared)
-
-# The library as a host sees it. The tests name the file as a host would: the
-# unversioned name beside zq_mesh/.
-add_executable(native_test_loaded_library ${CMAKE_SOURCE_DIR}/tests/native/library/test_loaded_library.cpp)
-target_include_directories(native_test_loaded_library PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(native_test_loaded_library PRIVATE ${ZQ_WARNINGS})
-target_compile_definitions(native_test_loaded_library PRIVATE
-    ZQ_MESH_LIBRARY="$<TARGET_LINKER_FILE:zq_mesh_shared>")
-target_link_libraries(native_test_loaded_library PRIVATE zq_pattern_set GTest::gtest_main ${CMAKE_DL_LIBS})
-add_dependencies(native_test_loaded_library zq_mesh_shared)
-gtest_discover_tests(native_test_loaded_library
-    TEST_PREFIX "native."
-    PROPERTIES ENVIRONMENT "ZQ_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
-
-# A host in C: the header compiles as strict C99 and the library runs from it.
-add_executable(native_c_host ${CMAKE_SOURCE_DIR}/tests/native/library/c_host.c)
-set_target_properties(native_c_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-target_include_directories(native_c_host PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(native_c_host PRIVATE -Wall -Wextra -pedantic -Werror)
-target_link_libraries(native_c_host PRIVATE ${CMAKE_DL_LIBS})
-add_dependencies(native_c_host zq_mesh_shared)
-add_test(NAME native.LoadedLibrary.FromAHostInC
-    COMMAND native_c_host $<TARGET_LINKER_FILE:zq_mesh_shared> ${CMAKE_BINARY_DIR}/test-tmp/c_host)

@@ -78,6 +78,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(GoogleTest)
 add_subdirectory(tests/wine)
 include(cmake/dist.cmake)
+add_subdirectory(tests/dist)
 
 # The timing program of the dialogs' pictures, run by make bench.
 include(bench/paint_timing.cmake)

@@ -2,10 +2,8 @@
 # with the core as libzq_mesh.so ships it (not the counting test build),
 # the codec libraries, FreeType and fontconfig for the sheet's names.
 # It is build/<preset>/bin/zqhost, beside libzq_mesh.so and its zq_mesh/
-# folder, so that the build folder holds the pair as an install does.
-
-# The image files with plain memory.
-zq_add_imageio(zq_imageio_shipped)
+# folder, so that the build folder holds the pair as an install does. Its
+# tests are tests/host/native_host_tests.cmake.
 
 set(ZQ_NATIVE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_NATIVE_GENERATED_DIR}/zq_version.h @ONLY)
@@ -30,5 +28,3 @@ target_link_libraries(zqhost_native PRIVATE zq_codec_libraries zq_imageio_shippe
     Freetype::Freetype Fontconfig::Fontconfig Threads::Threads ${CMAKE_DL_LIBS})
 # Its default plug-in is the library beside it.
 add_dependencies(zqhost_native zq_mesh_shared)
-
-include(${CMAKE_SOURCE_DIR}/tests/host/native_host_tests.cmake OPTIONAL)

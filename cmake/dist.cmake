@@ -1,7 +1,6 @@
-# Distribution: the version resources of the plug-in and the host, and the zip
-# a user unpacks into an editor's plug-in folder. Included by windows.cmake
-# once the plug-in and the host are defined and the native tools are found;
-# the zip's tests are tests/dist/.
+# Distribution: the zip a user unpacks into an editor's plug-in folder.
+# Included by windows.cmake once the plug-in and the host are defined and the
+# native tools are found; the zip's tests are tests/dist/.
 #
 #   build/<preset>/dist/zq_mesh-VERSION-win32.zip (or -win64), brought up to date
 #   by every build, so that the tests run what is shipped;
@@ -19,12 +18,6 @@ else()
 endif()
 set(ZQ_BITNESS win${ZQ_BITS})
 set(ZQ_OTHER_BITNESS win${ZQ_OTHER_BITS})
-
-# The version numbers for the resource scripts (resources/version_block.rc).
-set(ZQ_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_GENERATED_DIR}/zq_version.h @ONLY)
-target_include_directories(zq_mesh PRIVATE ${ZQ_GENERATED_DIR})
-target_include_directories(zqhost PRIVATE ${ZQ_GENERATED_DIR})
 
 # The install notes: UTF-8 with a byte order mark and CRLF line ends, so that
 # every Notepad shows the umlauts and the lines.

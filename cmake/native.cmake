@@ -30,12 +30,12 @@ target_include_directories(zq_core_objects PRIVATE ${CMAKE_SOURCE_DIR})
 zq_compile_as_shipped(zq_core_objects)
 # As libzq_mesh.so and the native zqhost ship it (posix_product.cpp).
 add_library(zq_core_shipped STATIC $<TARGET_OBJECTS:zq_core_objects> platform/posix/posix_product.cpp)
-target_include_directories(zq_core_shipped PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(zq_core_shipped PRIVATE ${CMAKE_SOURCE_DIR})
 zq_compile_as_shipped(zq_core_shipped)
 # The tests', benchmarks' and tools' form: its memory blocks and wait cursor
 # are counted (posix_testing.cpp, test code, compiled as the tests are).
 add_library(zq_core STATIC $<TARGET_OBJECTS:zq_core_objects> platform/posix/posix_testing.cpp)
-target_include_directories(zq_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(zq_core PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core PRIVATE ${ZQ_WARNINGS})
 
 # The image file layer of the tests, benchmarks and tools: with its failure
@@ -70,6 +70,7 @@ target_link_libraries(zqhost_core PUBLIC zq_core zq_imageio zq_codec_libraries)
 # The products: the generators of the shipped files first, whose target the
 # pattern set's rules name (cmake/pattern_set.cmake).
 add_subdirectory(patterns)
+include(cmake/version_header.cmake)
 include(cmake/native_library.cmake)
 include(host/native_host.cmake)
 include(cmake/native_install.cmake)

@@ -9,9 +9,11 @@ set(ZQ_DLL_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # Everything but the entry point and title, so that tests can link it too.
 add_library(zq_core_win STATIC ${ZQ_PURE_SOURCES} ${ZQ_WIN_SOURCES} platform/win32/platform_win32.cpp)
-target_include_directories(zq_core_win PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(zq_core_win PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core_win PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
 target_compile_definitions(zq_core_win PUBLIC ${ZQ_DLL_DEFINITIONS})
+
+include(cmake/version_header.cmake)
 
 # The image file layer, for the host (not the DLL), as the host ships it.
 add_subdirectory(imageio)
@@ -39,7 +41,8 @@ function(zq_add_plugin_dll target output_name resource_script)
         ${CMAKE_SOURCE_DIR}/resources/zq_mesh.def)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} PREFIX "" SUFFIX ".dll")
     target_compile_options(${target} PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+    # The resource scripts include from resources/.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources)
     target_link_options(${target} PRIVATE
         -nostartfiles -static-libgcc -static-libstdc++
         -Wl,-e,${ZQ_ENTRY_SYMBOL}
@@ -51,6 +54,8 @@ function(zq_add_plugin_dll target output_name resource_script)
 endfunction()
 
 zq_add_plugin_dll(zq_mesh ZQ_MESH ${CMAKE_SOURCE_DIR}/resources/zq_mesh.rc)
+# Its version resource (resources/version_block.rc).
+target_link_libraries(zq_mesh PRIVATE zq_version_header)
 
 # The shipped pattern set beside the DLL and the demo's sample picture, written
 # by the native tools; each is written again only when its tool has changed.

@@ -5,9 +5,6 @@
 # folder, so that the build folder holds the pair as an install does. Its
 # tests are tests/host/native_host_tests.cmake.
 
-set(ZQ_NATIVE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_NATIVE_GENERATED_DIR}/zq_version.h @ONLY)
-
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 
@@ -22,9 +19,9 @@ add_executable(zqhost_native
     ${CMAKE_SOURCE_DIR}/host/platform/posix/make_folders.cpp
 )
 set_target_properties(zqhost_native PROPERTIES OUTPUT_NAME zqhost)
-target_include_directories(zqhost_native PRIVATE ${CMAKE_SOURCE_DIR} ${ZQ_NATIVE_GENERATED_DIR})
+target_include_directories(zqhost_native PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(zqhost_native PRIVATE ${ZQ_WARNINGS} -fno-exceptions -fno-rtti)
-target_link_libraries(zqhost_native PRIVATE zq_codec_libraries zq_imageio_shipped zq_core_shipped
+target_link_libraries(zqhost_native PRIVATE zq_version_header zq_codec_libraries zq_imageio_shipped zq_core_shipped
     Freetype::Freetype Fontconfig::Fontconfig Threads::Threads ${CMAKE_DL_LIBS})
 # Its default plug-in is the library beside it.
 add_dependencies(zqhost_native zq_mesh_shared)

@@ -120,6 +120,27 @@ static int CheckRowFlow(const ApplyRun& run, const char* input, const char* outp
     return kExitOk;
 }
 
+// The fill colour the plug-in will paint: the settings' components, as it
+// takes them.
+static FillColour FillOfSettings(const char* settings_dir)
+{
+    LoadSettings(settings_dir);
+    return FillColour{static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
+                      static_cast<uint8_t>(mesh_settings.red)};
+}
+
+// One line for what the output's format could not keep of the input.
+static void ReportLeftOut(const char* output, ImageFormat format, unsigned left_out)
+{
+    if (left_out & (kLeftOutAlpha | kLeftOutDepth)) {
+        const char* alpha = left_out & kLeftOutAlpha ? "alpha (flattened onto white)" : "";
+        const char* both = (left_out & kLeftOutAlpha) && (left_out & kLeftOutDepth) ? " and " : "";
+        const char* depth = left_out & kLeftOutDepth ? "16 bits a sample (rounded to 8)" : "";
+        ReportNote("'%s': %s holds no %s%s%s.", output, ImageFormatName(format), alpha, both, depth);
+    }
+    if (left_out & kGreyBecameColour) ReportNote("'%s': the grey picture became colour for the coloured fill.", output);
+}
+
 static int ApplySteps(ApplySession* session, const char* input, const char* output, ApplyRun* run)
 {
     char why[kReasonSize] = "";
@@ -139,12 +160,17 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;
     }
+    const FillColour fill = FillOfSettings(session->settings_dir);
+    unsigned left_out = 0;
+    ImageHeader header = run->source.header;
+    header.pixels = OutputPixelsFor(header.pixels, CodecOfFormat(format)->carries, fill, &left_out);
     ImageWriteSettings settings = {session->threads};
-    if (!BeginRowSink(format, run->source.header, settings, &run->output, &run->sink, why)) {
+    if (!BeginRowSink(format, header, settings, &run->output, &run->sink, why)) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
         return kExitOutputImage;
     }
-    if (!BeginRowFlow(&run->source, &run->sink, &run->flow)) {
+    ReportLeftOut(output, format, left_out);
+    if (!BeginRowFlow(&run->source, &run->sink, fill, header.pixels, &run->flow)) {
         ReportError("not enough memory for a row of %d pixels.", run->source.header.width);
         return kExitFailure;
     }

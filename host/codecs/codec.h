@@ -1,7 +1,7 @@
 // What every format's reader and writer has in common: the image's header,
 // the operations a format file provides for the table of formats
-// (image_formats.h), where a writer's bytes go. Rows are 24-bit BGR, 3 bytes
-// a pixel blue first, row 0 the top, whatever the file holds.
+// (image_formats.h), where a writer's bytes go. Rows hold samples in one of
+// the pixel formats below, row 0 the top, whatever the file holds.
 //
 // A format file makes no platform calls: it reads through ImageInput (a
 // mapped file or a stream, image_input.h) and writes through an ImageSink,
@@ -20,11 +20,28 @@
 constexpr uint32_t kLargestImageWidth = INT32_MAX / 3;
 constexpr uint32_t kLargestImageHeight = INT32_MAX;
 
+// A row's pixels: grey, grey and alpha, colour, colour and alpha, each
+// sample 8 bits (a byte) or 16 bits (a uint16_t in the machine's order).
+// Colour comes blue first, as the filter's rows have it: B, G, R and then A.
+struct PixelFormat {
+    int channels;  // 1 grey, 2 grey + alpha, 3 BGR, 4 BGRA
+    int bits;      // 8 or 16
+};
+
+constexpr PixelFormat kBgr8 = {3, 8};
+
+inline int HasAlpha(PixelFormat format) { return format.channels == 2 || format.channels == 4; }
+inline int IsGrey(PixelFormat format) { return format.channels <= 2; }
+// Bytes of one pixel and of a row of width pixels.
+inline size_t PixelBytes(PixelFormat format) { return static_cast<size_t>(format.channels * format.bits / 8); }
+inline size_t RowBytes(PixelFormat format, int32_t width) { return PixelBytes(format) * static_cast<size_t>(width); }
+
 struct ImageHeader {
     int32_t width;   // 1 … kLargestImageWidth
     int32_t height;  // 1 … kLargestImageHeight
     double dpi_x;    // the file's resolution; 0 when it gives none
     double dpi_y;
+    PixelFormat pixels;  // what the reader's rows hold, or the writer's take
 };
 
 // A format's reader and writer: opaque here, each format file keeps its own
@@ -37,11 +54,11 @@ struct ImageReaderOps {
     // reason when the file is damaged or holds a form the reader does not
     // convert; nothing is held then.
     int (*open)(ImageInput* input, ImageReader** reader, ImageHeader* header, char (&why)[kReasonSize]);
-    // Row `row` into bgr (3 × width bytes). A reader that cannot go back is
+    // Row `row` into row (RowBytes of the header's pixels). A reader that cannot go back is
     // asked for rows in order only (image_reader.h sees to it). After the
     // last row the rest of the file is read up to its end marker, so that a
     // file cut short there fails too.
-    int (*read_row)(ImageReader* reader, int32_t row, uint8_t* bgr, char (&why)[kReasonSize]);
+    int (*read_row)(ImageReader* reader, int32_t row, uint8_t* samples, char (&why)[kReasonSize]);
     void (*close)(ImageReader* reader);
 };
 
@@ -59,14 +76,15 @@ struct ImageWriteSettings {
 };
 
 struct ImageWriterOps {
-    // Starts an image of header's size and resolution (written where the
-    // format holds one; 0 for none). 0 with the reason when the size is not
-    // one the format holds or memory runs out; end is called whatever this
-    // gives.
+    // Starts an image of header's size, pixels (one the table says the
+    // format carries) and resolution (written where the format holds one; 0
+    // for none). 0 with the reason when the size is not one the format holds
+    // or memory runs out; end is called whatever this gives.
     int (*begin)(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
                  ImageWriter** writer, char (&why)[kReasonSize]);
-    // The next row, rows top to bottom. 0 with the reason when it fails.
-    int (*write_row)(ImageWriter* writer, const uint8_t* bgr, char (&why)[kReasonSize]);
+    // The next row in the header's pixels, rows top to bottom. 0 with the
+    // reason when it fails.
+    int (*write_row)(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize]);
     // Completes the image once every row has come; what the sink gathered is
     // flushed by the caller. 0 with the reason when not.
     int (*finish)(ImageWriter* writer, char (&why)[kReasonSize]);
@@ -84,5 +102,3 @@ void LowerFirstLetter(char* text);
 // positive number gives 0 ("none").
 double DpiFromPerCentimetre(double per_centimetre);
 double UsableDpi(double dpi);
-// Turns RGB pixels into BGR in place (or back).
-void SwapRedAndBlue(uint8_t* row, size_t pixels);

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-// The resolution of a file that gives none, as the image tools take it.
-constexpr double kDefaultDpi = 96.0;
-
 static int RefuseFormat(const ImageCodec* codec, size_t head_bytes, char (&why)[kReasonSize])
 {
     char formats[kFormatListSize];
@@ -38,13 +35,7 @@ static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSiz
         return 0;
     }
     image->codec = codec;
-    if (!StartReader(image, why)) return 0;
-    ImageHeader& header = image->header;
-    if (!(header.dpi_x > 0.0 && header.dpi_y > 0.0)) {
-        header.dpi_x = kDefaultDpi;
-        header.dpi_y = kDefaultDpi;
-    }
-    return 1;
+    return StartReader(image, why);
 }
 
 int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize])

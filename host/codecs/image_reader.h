@@ -12,7 +12,7 @@ struct InputImage {
     ImageInput input;
     const ImageCodec* codec;
     ImageReader* reader;
-    ImageHeader header;  // a resolution the file does not give is 96 dpi
+    ImageHeader header;
     int32_t next_row;    // the row a forward-only reader gives next
     int failed;          // a row could not be read: the reader's state is lost
 };

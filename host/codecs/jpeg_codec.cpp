@@ -189,7 +189,9 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* h
     jpeg_decompress_struct& decoder = reader->decoder;
     if (!CheckImageSize(decoder.image_width, decoder.image_height, why)) return 0;
     int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
-    decoder.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    int grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
+    decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    header->pixels = grey ? PixelFormat{1, 8} : kBgr8;
     jpeg_start_decompress(&decoder);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     if (cmyk) {
@@ -234,17 +236,17 @@ static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* 
     return 0;
 }
 
-static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* samples, char (&why)[kReasonSize])
 {
     JpegReader* reader = JpegOf(opened);
     if (setjmp(reader->trap.jump)) return JpegInputFailure(*reader, why);
-    JSAMPROW target = reader->cmyk_row ? reader->cmyk_row : bgr;
+    JSAMPROW target = reader->cmyk_row ? reader->cmyk_row : samples;
     if (jpeg_read_scanlines(&reader->decoder, &target, 1) != 1) {
         SetReason(why, "the file is cut short");
         return 0;
     }
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
-    if (reader->cmyk_row) CmykToBgr(reader->cmyk_row, bgr, reader->decoder.output_width);
+    if (reader->cmyk_row) CmykToBgr(reader->cmyk_row, samples, reader->decoder.output_width);
     // After the last row the decoder reads on to the end marker.
     if (row + 1 == reader->height) {
         jpeg_finish_decompress(&reader->decoder);
@@ -344,14 +346,17 @@ static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const Imag
     encoder.dest = &writer->destination.manager;
     encoder.image_width = static_cast<JDIMENSION>(header.width);
     encoder.image_height = static_cast<JDIMENSION>(header.height);
-    encoder.input_components = 3;
-    encoder.in_color_space = JCS_EXT_BGR;
+    int grey = IsGrey(header.pixels);
+    encoder.input_components = grey ? 1 : 3;
+    encoder.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, kJpegQuality, TRUE);
     encoder.write_JFIF_header = TRUE;
-    encoder.density_unit = 1;
-    encoder.X_density = JfifDensity(header.dpi_x);
-    encoder.Y_density = JfifDensity(header.dpi_y);
+    // Without a resolution the JFIF header gives square pixels only.
+    int has_resolution = header.dpi_x > 0.0 && header.dpi_y > 0.0;
+    encoder.density_unit = has_resolution ? 1 : 0;
+    encoder.X_density = has_resolution ? JfifDensity(header.dpi_x) : 1;
+    encoder.Y_density = has_resolution ? JfifDensity(header.dpi_y) : 1;
     jpeg_start_compress(&encoder, TRUE);
     if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
@@ -370,12 +375,12 @@ static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const Ima
     return StartJpegWriter(writer, sink, header, why);
 }
 
-static int WriteJpeg(ImageWriter* begun, const uint8_t* bgr, char (&why)[kReasonSize])
+static int WriteJpeg(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])
 {
     JpegWriter* writer = JpegWriterOf(begun);
     if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
     // libjpeg only reads the row, though its type does not say so.
-    JSAMPROW source = const_cast<JSAMPROW>(bgr);
+    JSAMPROW source = const_cast<JSAMPROW>(samples);
     jpeg_write_scanlines(&writer->encoder, &source, 1);
     if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;

@@ -13,7 +13,7 @@ int WriteSheetPng(const char* path, SheetPixels sheet)
         ReportError("cannot write the sheet '%s': %s.", path, why);
         return 0;
     }
-    const ImageHeader header = {sheet.width, sheet.height, 96.0, 96.0};
+    const ImageHeader header = {sheet.width, sheet.height, 96.0, 96.0, kBgr8};
     RowSink sink;
     int written = BeginRowSink(kFormatPng, header, ImageWriteSettings{0}, &output, &sink, why);
     for (int32_t row = 0; written && row < sheet.height; ++row)

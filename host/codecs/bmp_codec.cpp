@@ -109,7 +109,7 @@ static int ReadBmpRow(ImageReader* opened, int32_t row, uint8_t* pixels, char (&
     return 1;
 }
 
-const ImageReaderOps kBmpReader = {OpenBmpReader, ReadBmpRow, CloseBmpReader};
+const ImageReaderOps kBmpReader = {OpenBmpReader, ReadBmpRow, CloseBmpReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
@@ -150,4 +150,4 @@ static void EndBmp(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kBmpWriter = {BeginBmp, WriteBmp, FinishBmp, EndBmp};
+const ImageWriterOps kBmpWriter = {BeginBmp, WriteBmp, FinishBmp, EndBmp, nullptr};

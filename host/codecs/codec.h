@@ -36,12 +36,35 @@ inline int IsGrey(PixelFormat format) { return format.channels <= 2; }
 inline size_t PixelBytes(PixelFormat format) { return static_cast<size_t>(format.channels * format.bits / 8); }
 inline size_t RowBytes(PixelFormat format, int32_t width) { return PixelBytes(format) * static_cast<size_t>(width); }
 
+// Compressions of TIFF files that a writer chooses among.
+enum TiffCompression {
+    kTiffAsInput = 0,  // what the input used when it is one of these, else none
+    kTiffUncompressed,
+    kTiffLzw,
+    kTiffDeflate,
+    kTiffPackBits,
+};
+
+// JPEG's chroma subsampling: every chroma sample kept (4:4:4), halved across
+// (4:2:2), halved both ways (4:2:0).
+enum JpegSubsampling {
+    kSubsampling444 = 0,
+    kSubsampling422,
+    kSubsampling420,
+};
+
 struct ImageHeader {
     int32_t width;   // 1 … kLargestImageWidth
     int32_t height;  // 1 … kLargestImageHeight
     double dpi_x;    // the file's resolution; 0 when it gives none
     double dpi_y;
     PixelFormat pixels;  // what the reader's rows hold, or the writer's take
+    // What the reader tells of how the file was written, for writers of the
+    // same format: a JPEG's quality as its tables show it (0 when not a
+    // JPEG), a TIFF's compression (kTiffAsInput when not one of those).
+    int jpeg_quality;
+    TiffCompression tiff_compression;
+    int32_t pages;  // pages (images) in the file, 1 … ; the header is the first one's
 };
 
 // A format's reader and writer: opaque here, each format file keeps its own
@@ -60,20 +83,30 @@ struct ImageReaderOps {
     // file cut short there fails too.
     int (*read_row)(ImageReader* reader, int32_t row, uint8_t* samples, char (&why)[kReasonSize]);
     void (*close)(ImageReader* reader);
+    // Formats with pages: makes page (0 the first) the one read, its header
+    // into header; null for formats of one page.
+    int (*select_page)(ImageReader* reader, int32_t page, ImageHeader* header, char (&why)[kReasonSize]);
 };
 
 // Where a writer's bytes go. Both procedures write into the same file, the
-// positioned one anywhere, the appending one after the last appended byte.
+// positioned one anywhere, the appending one after the last appended byte;
+// read_at reads back what was written.
 struct ImageSink {
     WriteAtProc write_at;
     WriteProc append;
+    int (*read_at)(void* context, uint64_t offset, uint8_t* bytes, size_t size);
     void* context;
 };
 
 // What the user chooses of the output beyond its format.
 struct ImageWriteSettings {
-    int threads;  // PNG compression threads; 0 for one per core
+    int threads;                  // PNG compression threads; 0 for one per core
+    int jpeg_quality;             // 1 … 100; 0: the input's when it is a JPEG, else kDefaultJpegQuality
+    JpegSubsampling subsampling;
+    TiffCompression compression;  // kTiffAsInput: the input's
 };
+
+constexpr int kDefaultJpegQuality = 92;
 
 struct ImageWriterOps {
     // Starts an image of header's size, pixels (one the table says the
@@ -90,6 +123,10 @@ struct ImageWriterOps {
     int (*finish)(ImageWriter* writer, char (&why)[kReasonSize]);
     // Lets go of the writer, finished or not; nothing for null.
     void (*end)(ImageWriter* writer);
+    // Formats with pages: completes the page whose rows have all come and
+    // starts the next, of header's size and pixels; null for formats of one
+    // page.
+    int (*next_page)(ImageWriter* writer, const ImageHeader& header, char (&why)[kReasonSize]);
 };
 
 // What the format files share.

@@ -169,7 +169,7 @@ static int ReadPngRow(ImageReader* opened, int32_t row, uint8_t* samples, char (
     return 1;
 }
 
-const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader};
+const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
@@ -222,4 +222,4 @@ static void EndPng(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng};
+const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng, nullptr};

@@ -530,6 +530,11 @@ int WriteIntoSinkFile(void* context, uint64_t offset, const uint8_t* bytes, size
     return PositionedWrite(&static_cast<SinkFile*>(context)->file, offset, bytes, size);
 }
 
+int ReadFromSinkFile(void* context, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    return PositionedRead(&static_cast<SinkFile*>(context)->file, offset, bytes, size);
+}
+
 // Writes the image in format into sink; each call's result in `steps` ("b"
 // began, "w" every row written, "f" finished), the first failure's reason
 // in `reason`.
@@ -538,15 +543,18 @@ struct Written {
     std::string reason;
 };
 
-Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, double dpi_x, double dpi_y)
+Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, double dpi_x, double dpi_y,
+                   int quality = 0, JpegSubsampling subsampling = kSubsampling444,
+                   TiffCompression compression = kTiffAsInput)
 {
     Written written;
     const ImageWriterOps* ops = CodecOfFormat(format)->writer;
-    ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, sink};
-    ImageHeader header = {image.width, image.height, dpi_x, dpi_y, kBgr8};
+    ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, ReadFromSinkFile, sink};
+    ImageHeader header = {image.width, image.height, dpi_x, dpi_y, kBgr8, 0, kTiffAsInput};
     ImageWriter* writer = nullptr;
     char why[kReasonSize] = "";
-    if (!ops->begin(to, header, ImageWriteSettings{2}, &writer, why)) {
+    ImageWriteSettings settings = {2, quality, subsampling, compression};
+    if (!ops->begin(to, header, settings, &writer, why)) {
         written.reason = why;
         ops->end(writer);
         return written;
@@ -625,8 +633,77 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     for (size_t i = 0; i < back.size(); ++i) total += std::abs(back[i] - image.rows[i]);
     EXPECT_LT(total / static_cast<double>(back.size()), 2.0);
     EXPECT_EQ("", FirstDifference(back, image.rows, image.width, 12));
-    EXPECT_EQ("90 2x2,1x1,1x1 150 72 PixelsPerInch",
+    EXPECT_EQ("92 1x1,1x1,1x1 150 72 PixelsPerInch",
               ImageMagickFacts(dir + "out.jpg", "%Q %[jpeg:sampling-factor] %[fx:resolution.x] %[fx:resolution.y] %U"));
+}
+
+// The writers take the user's choices: JPEG's quality and chroma
+// subsampling, TIFF's compression; ImageMagick reads each back as chosen.
+TEST(ImageCodecs, WritersTakeTheChoices)
+{
+    Decoded image;
+    image.width = 37;
+    image.height = 23;
+    image.rows = ReferenceBgr("rgb8.png");
+    std::string dir = MakeScratchDir("choices");
+    const struct {
+        ImageFormat format;
+        int quality;
+        JpegSubsampling subsampling;
+        TiffCompression compression;
+        const char* facts;  // quality and sampling, or compression
+    } cases[] = {
+        {kFormatJpeg, 75, kSubsampling420, kTiffAsInput, "75 2x2,1x1,1x1"},
+        {kFormatJpeg, 100, kSubsampling422, kTiffAsInput, "100 2x1,1x1,1x1"},
+        {kFormatJpeg, 12, kSubsampling444, kTiffAsInput, "12 1x1,1x1,1x1"},
+        {kFormatTiff, 0, kSubsampling444, kTiffLzw, "LZW"},
+        {kFormatTiff, 0, kSubsampling444, kTiffDeflate, "Zip"},
+        {kFormatTiff, 0, kSubsampling444, kTiffPackBits, "RLE"},
+        {kFormatTiff, 0, kSubsampling444, kTiffUncompressed, "None"},
+        {kFormatTiff, 0, kSubsampling444, kTiffAsInput, "None"},  // nothing to keep: none
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.facts);
+        SinkFile sink;
+        Written written = WriteImage(&sink, test.format, image, 0.0, 0.0, test.quality, test.subsampling, test.compression);
+        ASSERT_EQ("bwf", written.steps) << written.reason;
+        std::string path = dir + "out" + ExtensionOfFormat(test.format);
+        WriteFileBytes(path, sink.file.bytes);
+        EXPECT_EQ(test.facts, ImageMagickFacts(path, test.format == kFormatJpeg ? "%Q %[jpeg:sampling-factor]" : "%C"));
+        // Lossless compressions give back every pixel.
+        if (test.format == kFormatTiff) EXPECT_EQ("", FirstDifference(ImageMagickBgr(path), image.rows, image.width, 0));
+    }
+}
+
+// The reader tells a JPEG's quality from its tables, and a TIFF's
+// compression, so that an output of the same format can keep them.
+TEST(ImageCodecs, ReadersTellHowTheFileWasWritten)
+{
+    std::string dir = MakeScratchDir("told");
+    for (int quality : {10, 35, 50, 75, 85, 92, 100}) {
+        std::string path = dir + "q" + std::to_string(quality) + ".jpg";
+        oracle::ImageMagickWrites("'" + kImages + "base.miff' -quality " + std::to_string(quality) + " '" + path + "'");
+        InputImage image;
+        char why[kReasonSize] = "";
+        ASSERT_EQ(1, OpenInputImage(path.c_str(), &image, why)) << why;
+        EXPECT_EQ(quality, image.header.jpeg_quality);
+        CloseInputImage(&image);
+    }
+    const struct {
+        const char* file;
+        TiffCompression compression;
+    } tiffs[] = {
+        {"none.tif", kTiffUncompressed}, {"lzw.tif", kTiffLzw}, {"zip.tif", kTiffDeflate},
+        {"packbits.tif", kTiffPackBits}, {"jpeg.tif", kTiffAsInput}, {"zstd.tif", kTiffAsInput},
+    };
+    for (const auto& test : tiffs) {
+        InputImage image;
+        char why[kReasonSize] = "";
+        ASSERT_EQ(1, OpenInputImage((kImages + test.file).c_str(), &image, why)) << why;
+        EXPECT_EQ(test.compression, image.header.tiff_compression) << test.file;
+        EXPECT_EQ(0, image.header.jpeg_quality) << test.file;
+        CloseInputImage(&image);
+    }
 }
 
 // A write into the sink that fails makes the writer fail, at the latest when
@@ -669,10 +746,11 @@ TEST(ImageCodecs, WritersRefuseSizesTheirFormatsDoNotHold)
     for (const auto& test : refused) {
         const ImageWriterOps* ops = CodecOfFormat(test.format)->writer;
         SinkFile sink;
-        ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, &sink};
+        ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, ReadFromSinkFile, &sink};
         ImageWriter* writer = nullptr;
         char why[kReasonSize] = "";
-        EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0, kBgr8}, ImageWriteSettings{1}, &writer,
+        EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0, kBgr8, 0, kTiffAsInput},
+                                ImageWriteSettings{1, 0, kSubsampling444, kTiffAsInput}, &writer,
                                 why));
         EXPECT_STREQ(test.reason, why);
         ops->end(writer);

@@ -34,3 +34,6 @@ set(ZQ_INSTALL_GIMP_DIR lib/gimp/2.0/plug-ins/zq-mesh)
 if(NOT ZQ_SANITIZE)
     include(${CMAKE_SOURCE_DIR}/tests/gimp/gimp_tests.cmake)
 endif()
+
+install(TARGETS zq_mesh_gimp RUNTIME DESTINATION ${ZQ_INSTALL_GIMP_DIR})
+add_dependencies(zq_install_files zq_mesh_gimp)

@@ -14,6 +14,7 @@ struct MeshDialog {
     PatternInk ink;     // of values.pattern; no ink when it cannot be read
     GtkWidget* preview;
     GtkListStore* names;
+    GtkWidget* list;
 };
 
 enum { kNameColumn };
@@ -70,6 +71,12 @@ static void OnPatternChosen(GtkTreeSelection* selection, MeshDialog* dialog)
     g_free(name);
 }
 
+// Enter or a double click on a pattern is OK, as the dialog's default.
+static void OnPatternActivated(GtkTreeView* view, GtkTreePath*, GtkTreeViewColumn*, gpointer)
+{
+    gtk_dialog_response(GTK_DIALOG(gtk_widget_get_toplevel(GTK_WIDGET(view))), GTK_RESPONSE_OK);
+}
+
 static void OnColourChanged(GimpColorButton* button, MeshDialog* dialog)
 {
     GimpRGB colour;
@@ -113,12 +120,14 @@ static GtkWidget* PatternList(MeshDialog* dialog)
         gtk_tree_path_free(path);
     }
     g_signal_connect(selection, "changed", G_CALLBACK(OnPatternChosen), dialog);
+    g_signal_connect(view, "row-activated", G_CALLBACK(OnPatternActivated), nullptr);
 
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
     gtk_widget_set_size_request(scrolled, 160, 200);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
+    dialog->list = view;
     return scrolled;
 }
 
@@ -140,12 +149,13 @@ static GtkWidget* ColourRow(MeshDialog* dialog)
 int RunMeshDialog(gint32 drawable, MeshValues& values)
 {
     gimp_ui_init("zq-mesh", FALSE);
-    MeshDialog dialog = {drawable, values, PatternInk(), nullptr, gtk_list_store_new(1, G_TYPE_STRING)};
+    MeshDialog dialog = {drawable, values, PatternInk(), nullptr, gtk_list_store_new(1, G_TYPE_STRING), nullptr};
     zq_mesh_pattern_names(TakeName, dialog.names);
 
     GtkWidget* window = gimp_dialog_new(kDialogTitle, "zq-mesh", nullptr, GtkDialogFlags(0), nullptr, nullptr,
                                         kCancelLabel, GTK_RESPONSE_CANCEL, kOkLabel, GTK_RESPONSE_OK, nullptr);
     gtk_dialog_set_alternative_button_order(GTK_DIALOG(window), GTK_RESPONSE_OK, GTK_RESPONSE_CANCEL, -1);
+    gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
     gimp_window_set_transient(GTK_WINDOW(window));
 
     GtkWidget* columns = gtk_hbox_new(FALSE, 12);
@@ -154,6 +164,8 @@ int RunMeshDialog(gint32 drawable, MeshValues& values)
     dialog.preview = gimp_drawable_preview_new_from_drawable_id(drawable);
     gtk_box_pack_start(GTK_BOX(columns), dialog.preview, TRUE, TRUE, 0);
     g_signal_connect(dialog.preview, "invalidated", G_CALLBACK(DrawPreview), &dialog);
+    // The preview's switch in the product's German, whatever GIMP's language.
+    gtk_button_set_label(GTK_BUTTON(GIMP_PREVIEW(dialog.preview)->toggle), kPreviewLabel);
 
     GtkWidget* side = gtk_vbox_new(FALSE, 6);
     gtk_box_pack_start(GTK_BOX(columns), side, FALSE, FALSE, 0);
@@ -167,6 +179,8 @@ int RunMeshDialog(gint32 drawable, MeshValues& values)
     ShowPattern(&dialog, dialog.values.pattern);
 
     gtk_widget_show_all(window);
+    // The list has the keys first, as on Windows: the arrows choose the pattern.
+    gtk_widget_grab_focus(dialog.list);
     int chosen = gimp_dialog_run(GIMP_DIALOG(window)) == GTK_RESPONSE_OK;
     if (chosen) values = dialog.values;
     gtk_widget_destroy(window);

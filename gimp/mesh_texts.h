@@ -6,6 +6,7 @@ constexpr char kMenuLabel[] = "Muster\xE2\x80\xA6";  // "Muster…"
 constexpr char kColourLabel[] = "_Farbe\xE2\x80\xA6";  // the Windows dialog's "&Farbe..."
 constexpr char kColourSelectionTitle[] = "Farbauswahl";
 constexpr char kPatternListLabel[] = "Muster:";
+constexpr char kPreviewLabel[] = "_Vorschau";
 constexpr char kOkLabel[] = "_OK";
 constexpr char kCancelLabel[] = "_Abbruch";
 constexpr char kProgressLabel[] = "Muster";

@@ -19,3 +19,12 @@ add_test(NAME gimp.BatchCasesAsZqhostPaintsThem
             ${ZQ_GIMP_TEMPLATE})
 set_tests_properties(gimp.BatchCasesAsZqhostPaintsThem PROPERTIES
     FIXTURES_REQUIRED gimp_profile LABELS gimp TIMEOUT 900)
+
+add_executable(find_picture ${ZQ_GIMP_TEST_DIR}/find_picture.cpp)
+target_compile_options(find_picture PRIVATE ${ZQ_WARNINGS})
+
+add_test(NAME gimp.DialogShowsAndAppliesAsZqhostPaints
+    COMMAND ${ZQ_GIMP_TEST_DIR}/gimp_dialog_test.sh ${ZQ_GIMP_WORK}/dialog $<TARGET_FILE:zqhost_native>
+            $<TARGET_FILE:make-sample> $<TARGET_FILE:find_picture> ${ZQ_GIMP_PLUGIN_DIR}/.. ${ZQ_GIMP_TEMPLATE})
+set_tests_properties(gimp.DialogShowsAndAppliesAsZqhostPaints PROPERTIES
+    FIXTURES_REQUIRED gimp_profile LABELS gimp TIMEOUT 600)

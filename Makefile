@@ -72,7 +72,7 @@ FUZZ_SECONDS ?= 60
 fuzz: deps build-fuzz
 	fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
-screenshots: deps build-win32 build-win64
+screenshots: deps build-native build-win32 build-win64
 	scripts/screenshots
 
 # Only what the zips hold is built; VERSION is project()'s in CMakeLists.txt.

@@ -9,8 +9,9 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gimp_session.sh"
 
-work=$1 zqhost=$2 make_sample=$3 soft_check=$4
-export ZQ_GIMP_PLUGINS=$5 ZQ_GIMP_TEMPLATE=${6:-}
+# GIMP and Script-Fu get absolute paths.
+work=$(realpath -m "$1") zqhost=$2 make_sample=$3 soft_check=$4
+export ZQ_GIMP_PLUGINS=$(realpath -m "$5") ZQ_GIMP_TEMPLATE=${6:-}
 convert=/usr/bin/convert
 rm -rf "$work"
 mkdir -p "$work/in" "$work/zq" "$work/out" "$work/settings"

@@ -10,8 +10,9 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gimp_session.sh"
 
-work=$1 zqhost=$2 make_sample=$3 find_picture=$4
-export ZQ_GIMP_PLUGINS=$5 ZQ_GIMP_TEMPLATE=$6
+# GIMP and Script-Fu get absolute paths.
+work=$(realpath -m "$1") zqhost=$2 make_sample=$3 find_picture=$4
+export ZQ_GIMP_PLUGINS=$(realpath -m "$5") ZQ_GIMP_TEMPLATE=$6
 screenshot=${7:-}
 convert=/usr/bin/convert
 rm -rf "$work"

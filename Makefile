@@ -14,7 +14,7 @@
 JOBS ?= $(shell nproc)
 WINE = scripts/with-wine
 
-.PHONY: all deps tools build demo test test-native test-fuzz test-wine fuzz screenshots bench dist clean
+.PHONY: all deps tools codec-libs build demo test test-native test-fuzz test-wine fuzz screenshots bench dist clean
 
 all: build
 
@@ -36,6 +36,13 @@ tools: build/native/CMakeCache.txt
 	cmake --build --preset tools -j $(JOBS)
 build/win32/CMakeCache.txt build/win64/CMakeCache.txt build/fuzz/CMakeCache.txt: | tools
 build-win32 build-win64 build-fuzz: tools
+
+# The static codec libraries of the Windows builds, from Debian's sources;
+# built once per tree, a later run finds them made and does nothing.
+codec-libs: deps
+	@scripts/build-codec-libs
+build/win32/CMakeCache.txt build/win64/CMakeCache.txt: | codec-libs
+build-win32 build-win64: codec-libs
 
 build: deps build-native build-win32 build-win64
 
@@ -76,7 +83,7 @@ screenshots: deps build-native build-win32 build-win64
 	scripts/screenshots
 
 # Only what the zips hold is built; VERSION is project()'s in CMakeLists.txt.
-dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt tools
+dist: deps build/win32/CMakeCache.txt build/win64/CMakeCache.txt tools codec-libs
 	rm -f dist/zq_mesh-*.zip
 	cmake --build --preset win32 -j $(JOBS) --target dist
 	cmake --build --preset win64 -j $(JOBS) --target dist

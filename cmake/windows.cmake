@@ -13,9 +13,11 @@ target_include_directories(zq_core_win PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core_win PRIVATE ${ZQ_WARNINGS} ${ZQ_DLL_COMPILE_OPTIONS})
 target_compile_definitions(zq_core_win PUBLIC ${ZQ_DLL_DEFINITIONS})
 
-# The image file layer, for the host and the tests (not the DLL).
-set(ZQ_IMAGEIO_CORE zq_core_win)
+# The image file layer, for the host (not the DLL), as the host ships it.
 add_subdirectory(imageio)
+
+# The static codec libraries (libpng, libjpeg-turbo, libtiff) for the hosts.
+include(cmake/codec_libraries.cmake)
 
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     set(ZQ_ENTRY_SYMBOL __DllMainCRTStartup@12)

@@ -4,10 +4,9 @@
 
 uint32_t custom_colors[kCustomColorSlots] = {};
 
-int CustomColorsPath(char (&path)[kPathSize])
+int CustomColorsPath(char (&path)[kPathSize], const char* folder)
 {
-    // No folder remembered (none given yet, or one too long to keep) is no file.
-    return BuildPathInFolder(path, remembered_settings_dir, kCustomColorsFileName);
+    return BuildPathInFolder(path, folder, kCustomColorsFileName);
 }
 
 static void PutWord(uint8_t* bytes, uint32_t word)
@@ -21,10 +20,10 @@ static uint32_t GetWord(const uint8_t* bytes)
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-int LoadCustomColors()
+int LoadCustomColors(const char* folder)
 {
     char path[kPathSize];
-    if (!CustomColorsPath(path)) return 0;
+    if (!CustomColorsPath(path, folder)) return 0;
     FileHandle file = OpenRecordFile(path, 0);
     if (file == kNoFile) return 0;
     for (int32_t slot = 0; slot < kCustomColorSlots; ++slot) {
@@ -38,10 +37,10 @@ int LoadCustomColors()
     return 1;
 }
 
-int SaveCustomColors()
+int SaveCustomColors(const char* folder)
 {
     char path[kPathSize];
-    if (!CustomColorsPath(path)) return 0;
+    if (!CustomColorsPath(path, folder)) return 0;
     uint8_t bytes[kCustomColorsFileSize];
     for (int32_t slot = 0; slot < kCustomColorSlots; ++slot) PutWord(bytes + 4 * slot, custom_colors[slot]);
     return ReplaceRecordFile(path, bytes, kCustomColorsFileSize);

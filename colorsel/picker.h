@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-// Runs the picker, owned by `owner`, on the colour in the three integers
-// (0..255 each). They are written only when the user confirms with "OK", and
-// then the custom colours are saved too. Always 1.
-int PickColor(HWND owner, int32_t* red, int32_t* green, int32_t* blue);
+// Runs the picker from the dialog template in module `templates`, owned by
+// `owner`, on the colour in the three integers (0..255 each), with the custom
+// colours of the file in colors_folder. The integers are written only when the
+// user confirms with "OK", and then the custom colours are saved too. Always 1.
+int PickColor(HWND owner, HINSTANCE templates, const char* colors_folder, int32_t* red, int32_t* green,
+              int32_t* blue);

@@ -5,7 +5,6 @@
 #include "colorsel/fields.h"
 #include "colorsel/hsv.h"
 #include "colorsel/picker_ui.h"
-#include "plugin/module.h"
 #include "resources/resource_ids.h"
 #include "screen/draw.h"
 #include "screen/presenter.h"
@@ -17,22 +16,22 @@ static int32_t updating_fields = 0;
 // GetWindowTextA takes at most 29 characters and the terminator.
 constexpr int kFieldReadSize = 30;
 
-int PickColor(HWND owner, int32_t* red, int32_t* green, int32_t* blue)
+int PickColor(HWND owner, HINSTANCE templates, const char* colors_folder, int32_t* red, int32_t* green,
+              int32_t* blue)
 {
     picker_color.r = *red;
     picker_color.g = *green;
     picker_color.b = *blue;
     PresenterAcquire(picker_presenter, owner);
-    LoadCustomColors();
+    LoadCustomColors(colors_folder);
     SyncColor(kSyncFromRgb);
-    INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(module_instance), "colorseldlg", owner,
-                                     PickerDialogProc, 0);
+    INT_PTR result = DialogBoxParamA(templates, "colorseldlg", owner, PickerDialogProc, 0);
     // -1 (no dialog) counts as confirmed: the colour goes back unchanged.
     if (result != 0) {
         *red = picker_color.r;
         *green = picker_color.g;
         *blue = picker_color.b;
-        SaveCustomColors();
+        SaveCustomColors(colors_folder);
     }
     PresenterRelease(picker_presenter);
     return 1;

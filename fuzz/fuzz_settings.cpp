@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memset(&before, 0xC3, sizeof before);
     memcpy(before.pattern_name, "mesh1.bmp", 10);
     mesh_settings = before;
-    Require(LoadSettings(folders.settings.c_str()) == 1, "loading never fails");
+    LoadSettings(folders.settings.c_str());
     MeshSettings expected = before;
     memcpy(&expected, data, size < sizeof expected ? size : sizeof expected);
     Require(memcmp(&mesh_settings, &expected, sizeof expected) == 0, "record takes the file's first 272 bytes");

@@ -1,16 +1,16 @@
 # The native zqhost: the host's platform-free sources over its posix pieces,
 # with the core as libzq_mesh.so ships it (not the counting test build),
-# the native image codecs, FreeType and fontconfig for the sheet's names.
+# the codec libraries, FreeType and fontconfig for the sheet's names.
 # It is build/<preset>/bin/zqhost, beside libzq_mesh.so and its zq_mesh/
 # folder, so that the build folder holds the pair as an install does.
 
-# The core and the image files over the shipped posix services.
+# The core over the shipped posix services, the image files with plain memory.
 add_library(zq_core_shipped STATIC ${ZQ_PURE_SOURCES} ${CMAKE_SOURCE_DIR}/platform/posix/platform_posix.cpp
     ${CMAKE_SOURCE_DIR}/platform/posix/posix_product.cpp)
 target_include_directories(zq_core_shipped PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zq_core_shipped PRIVATE ${ZQ_WARNINGS} -fno-exceptions -fno-rtti)
 
-zq_add_imageio(zq_imageio_shipped zq_core_shipped)
+zq_add_imageio(zq_imageio_shipped)
 
 set(ZQ_NATIVE_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${ZQ_NATIVE_GENERATED_DIR}/zq_version.h @ONLY)
@@ -24,12 +24,11 @@ add_executable(zqhost_native
     ${ZQ_HOST_MAIN_SOURCE}
     ${ZQ_HOST_POSIX_SOURCES}
     ${CMAKE_SOURCE_DIR}/host/platform/posix/make_folders.cpp
-    ${CMAKE_SOURCE_DIR}/host/platform/posix/system_codecs.cpp
 )
 set_target_properties(zqhost_native PROPERTIES OUTPUT_NAME zqhost)
 target_include_directories(zqhost_native PRIVATE ${CMAKE_SOURCE_DIR} ${ZQ_NATIVE_GENERATED_DIR})
 target_compile_options(zqhost_native PRIVATE ${ZQ_WARNINGS} -fno-exceptions -fno-rtti)
-target_link_libraries(zqhost_native PRIVATE zq_native_codecs zq_imageio_shipped zq_core_shipped
+target_link_libraries(zqhost_native PRIVATE zq_codec_libraries zq_imageio_shipped zq_core_shipped
     Freetype::Freetype Fontconfig::Fontconfig Threads::Threads ${CMAKE_DL_LIBS})
 # Its default plug-in is the library beside it.
 add_dependencies(zqhost_native zq_mesh_shared)

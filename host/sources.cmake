@@ -7,12 +7,9 @@ set(ZQ_HOST_PURE_SOURCES
     host/base/path_text.cpp
     host/base/reason.cpp
     host/base/report.cpp
-    host/codecs/image_formats.cpp
-    host/rows/file_window.cpp
     host/rows/progress_bar.cpp
     host/rows/row_callbacks.cpp
     host/rows/row_sink.cpp
-    host/rows/row_source.cpp
     host/rows/write_buffer.cpp
     host/patterns/nearest_names.cpp
     host/patterns/pattern_files.cpp
@@ -32,6 +29,8 @@ set(ZQ_HOST_PURE_SOURCES
     host/commands/patterns.cpp
     host/commands/title.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/codecs/sources.cmake)
+
 # The seams both platforms implement.
 set(ZQ_HOST_SEAMS
     batch_files

@@ -2,7 +2,7 @@
 
 #include "imageio/memory.h"
 #include "imageio/resolution.h"
-#include "pattern/dib.h"
+#include "platform/bitmap_format.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -138,7 +138,7 @@ int ParseBmpHeaders(const uint8_t* head, size_t head_size, uint64_t file_size, B
     uint64_t head_needed = file_size < kBmpHeadBytes ? file_size : kBmpHeadBytes;
     if (head_size < head_needed) return Refuse(why, why_size, "too little of the file was read to check its headers");
     if (file_size < kFileHeaderSize + 4) return Refuse(why, why_size, "the file is too short for a bitmap header");
-    if (head[0] != 'B' || head[1] != 'M') return Refuse(why, why_size, "it is not a BMP file (no \"BM\" signature)");
+    if (memcmp(head, kBmpSignature, 2) != 0) return Refuse(why, why_size, "it is not a BMP file (no \"BM\" signature)");
 
     uint32_t header_size = Le32(head + kFileHeaderSize);
     if (!IsKnownHeaderSize(header_size))
@@ -292,89 +292,170 @@ int BmpRleDataRange(const BmpLayout& layout, uint64_t* offset, uint64_t* bytes)
     return 1;
 }
 
-int BmpDecodedSize(const BmpLayout& layout, size_t* bytes)
-{
-    uint64_t total = 0;
-    if (layout.width < 1 || layout.height < 1 ||
-        __builtin_mul_overflow(static_cast<uint64_t>(layout.width), static_cast<uint64_t>(layout.height), &total) ||
-        total > SIZE_MAX)
-        return 0;
-    *bytes = static_cast<size_t>(total);
-    return 1;
-}
+namespace {
 
-int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, uint8_t* indexes, char* why,
-                 size_t why_size)
+// Where the walk over the codes stands: the file line (counted from the
+// bottom, as the data comes), the column, the next code.
+struct RleWalk {
+    uint64_t line;
+    uint64_t x;
+    uint64_t at;
+};
+
+// Walks the whole of the RLE data as a decoder would, checking it, and
+// notes where each file line's codes begin: into starts when it is not null
+// (count entries), else only counting them into *count. The same refusals as
+// a decoder of the whole picture.
+int WalkBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, BmpRleStart* starts, size_t* count,
+               char* why, size_t why_size)
 {
-    size_t decoded_size = 0;
-    if (BmpRowsStream(layout) || !BmpDecodedSize(layout, &decoded_size))
-        return Refuse(why, why_size, "the picture is not run-length encoded or too large");
-    memset(indexes, 0, decoded_size);
     const uint64_t width = static_cast<uint64_t>(layout.width);
     const uint64_t height = static_cast<uint64_t>(layout.height);
     const int four_bits = layout.form == kBmpRle4;
-    uint64_t x = 0;
-    uint64_t line = 0;  // counted from the bottom, as the data comes
-    uint64_t at = 0;
-    // Row `line` of the file is picture row height - 1 - line.
-    auto row_of = [&](uint64_t file_line) { return indexes + (height - 1 - file_line) * width; };
-
+    RleWalk walk = {0, 0, 0};
+    size_t noted = 0;
+    auto note_start = [&]() {
+        if (walk.line >= height) return;
+        if (starts) starts[noted] = {static_cast<uint32_t>(walk.line), static_cast<uint32_t>(walk.x), walk.at};
+        ++noted;
+    };
+    note_start();
     for (;;) {
-        if (size - at < 2) {
-            if (line >= height) return 1;  // every row ended; the end mark is missing
+        if (size - walk.at < 2) {
+            *count = noted;
+            if (walk.line >= height) return 1;  // every row ended; the end mark is missing
             return Refuse(why, why_size, "the file is cut short: the RLE data ends in row %llu of %llu",
-                          static_cast<unsigned long long>(line + 1), static_cast<unsigned long long>(height));
+                          static_cast<unsigned long long>(walk.line + 1), static_cast<unsigned long long>(height));
         }
-        uint32_t count = data[at];
-        uint32_t code = data[at + 1];
-        at += 2;
-        if (count > 0) {
-            if (line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
-            uint8_t* out = row_of(line);
-            for (uint32_t i = 0; i < count && x + i < width; ++i)
-                out[x + i] = static_cast<uint8_t>(four_bits ? (i % 2 ? code & 15u : code >> 4) : code);
-            x += count;
+        uint32_t run = data[walk.at];
+        uint32_t code = data[walk.at + 1];
+        walk.at += 2;
+        if (run > 0) {
+            if (walk.line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
+            walk.x += run;
             continue;
         }
         switch (code) {
         case 0:  // end of line
-            x = 0;
-            ++line;
+            walk.x = 0;
+            ++walk.line;
+            note_start();
             break;
-        case 1: return 1;  // end of picture; rows not reached keep index 0
-        case 2: {          // delta: right and up
-            if (size - at < 2) return Refuse(why, why_size, "the file is cut short inside an RLE delta");
-            uint32_t right = data[at];
-            uint32_t up = data[at + 1];
-            at += 2;
-            if (x > width || right > width - x || line + up >= height)
+        case 1:  // end of picture; rows not reached keep index 0
+            *count = noted;
+            return 1;
+        case 2: {  // delta: right and up
+            if (size - walk.at < 2) return Refuse(why, why_size, "the file is cut short inside an RLE delta");
+            uint32_t right = data[walk.at];
+            uint32_t up = data[walk.at + 1];
+            walk.at += 2;
+            if (walk.x > width || right > width - walk.x || walk.line + up >= height)
                 return Refuse(why, why_size, "an RLE delta leaves the picture");
-            x += right;
-            line += up;
+            walk.x += right;
+            walk.line += up;
+            if (up > 0) note_start();
             break;
         }
         default: {  // a literal run of `code` pixels, padded to 2 bytes
             uint64_t bytes = four_bits ? (code + 1) / 2 : code;
             uint64_t padded = bytes + bytes % 2;
-            if (line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
-            if (size - at < bytes) return Refuse(why, why_size, "the file is cut short inside an RLE run");
-            uint8_t* out = row_of(line);
-            for (uint32_t i = 0; i < code && x + i < width; ++i)
-                out[x + i] = four_bits ? static_cast<uint8_t>(i % 2 ? data[at + i / 2] & 15u : data[at + i / 2] >> 4)
-                                       : data[at + i];
-            x += code;
-            at += size - at < padded ? bytes : padded;
+            if (walk.line >= height) return Refuse(why, why_size, "the RLE data goes on past the last row");
+            if (size - walk.at < bytes) return Refuse(why, why_size, "the file is cut short inside an RLE run");
+            walk.x += code;
+            walk.at += size - walk.at < padded ? bytes : padded;
             break;
         }
         }
     }
 }
 
-void ConvertBmpDecodedRow(const BmpLayout& layout, const uint8_t* indexes, int32_t row, uint8_t* bgr)
+// The start of picture row `row` (0 the top), or null when no codes begin
+// there: the starts come in file order, bottom line first.
+const BmpRleStart* StartOfRow(const BmpLayout& layout, const BmpRleIndex& index, int32_t row)
 {
-    const size_t width = static_cast<size_t>(layout.width);
-    const uint8_t* line = indexes + static_cast<size_t>(row) * width;
-    for (size_t x = 0; x < width; ++x) PutIndex(layout, line[x], bgr + 3 * x);
+    uint32_t line = static_cast<uint32_t>(layout.height - 1 - row);
+    size_t low = 0;
+    size_t high = index.count;
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (index.starts[middle].line < line) low = middle + 1;
+        else high = middle;
+    }
+    return low < index.count && index.starts[low].line == line ? &index.starts[low] : nullptr;
+}
+
+}  // namespace
+
+int IndexBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, BmpRleIndex* index, char* why,
+                size_t why_size)
+{
+    memset(index, 0, sizeof *index);
+    size_t count = 0;
+    if (BmpRowsStream(layout)) return Refuse(why, why_size, "the picture is not run-length encoded");
+    if (!WalkBmpRle(layout, data, size, nullptr, &count, why, why_size)) return 0;
+    // At most one start a code, so the index never outgrows the data.
+    index->starts = static_cast<BmpRleStart*>(ImageioAlloc(count * sizeof(BmpRleStart)));
+    if (count > 0 && !index->starts) return Refuse(why, why_size, "there is no memory for the RLE rows' index");
+    WalkBmpRle(layout, data, size, index->starts, &index->count, why, why_size);
+    index->data_size = size;
+    return 1;
+}
+
+int BmpRleRowRange(const BmpLayout& layout, const BmpRleIndex& index, int32_t row, uint64_t* offset, uint64_t* bytes)
+{
+    if (row < 0 || row >= layout.height) return 0;
+    const BmpRleStart* start = StartOfRow(layout, index, row);
+    if (!start) return 0;
+    const BmpRleStart* next = start + 1 < index.starts + index.count ? start + 1 : nullptr;
+    *offset = start->offset;
+    *bytes = (next ? next->offset : index.data_size) - start->offset;
+    return 1;
+}
+
+void ConvertBmpRleRow(const BmpLayout& layout, const BmpRleIndex& index, int32_t row, const uint8_t* codes,
+                      uint64_t size, uint8_t* bgr)
+{
+    const uint64_t width = static_cast<uint64_t>(layout.width);
+    const int four_bits = layout.form == kBmpRle4;
+    for (uint64_t x = 0; x < width; ++x) PutIndex(layout, 0, bgr + 3 * x);
+    const BmpRleStart* start = codes ? StartOfRow(layout, index, row) : nullptr;
+    if (!start) return;
+    uint64_t x = start->x;
+    uint64_t at = 0;
+    // The walk has checked the codes; the bounds are kept all the same.
+    while (size - at >= 2) {
+        uint32_t run = codes[at];
+        uint32_t code = codes[at + 1];
+        at += 2;
+        if (run > 0) {
+            for (uint32_t i = 0; i < run && x + i < width; ++i)
+                PutIndex(layout, four_bits ? (i % 2 ? code & 15u : code >> 4) : code, bgr + 3 * (x + i));
+            x += run;
+            continue;
+        }
+        if (code == 0 || code == 1) return;  // end of line, end of picture
+        if (code == 2) {
+            if (size - at < 2 || codes[at + 1] > 0) return;  // a delta up leaves the row
+            x += codes[at];
+            at += 2;
+            continue;
+        }
+        uint64_t bytes = four_bits ? (code + 1) / 2 : code;
+        uint64_t padded = bytes + bytes % 2;
+        if (size - at < bytes) return;
+        for (uint32_t i = 0; i < code && x + i < width; ++i)
+            PutIndex(layout,
+                     four_bits ? (i % 2 ? codes[at + i / 2] & 15u : codes[at + i / 2] >> 4) : codes[at + i],
+                     bgr + 3 * (x + i));
+        x += code;
+        at += size - at < padded ? bytes : padded;
+    }
+}
+
+void FreeBmpRleIndex(BmpRleIndex* index)
+{
+    ImageioFree(index->starts);
+    memset(index, 0, sizeof *index);
 }
 
 void BmpDpi(const BmpLayout& layout, double* dpi_x, double* dpi_y)
@@ -390,36 +471,29 @@ int OpenBmpImage(const uint8_t* bytes, uint64_t size, BmpImage* image, char* why
     BmpLayout layout;
     size_t head = static_cast<size_t>(size < kBmpHeadBytes ? size : kBmpHeadBytes);
     if (!ParseBmpHeaders(bytes, head, size, &layout, why, why_size)) return 0;
-    uint8_t* decoded = nullptr;
-    if (!BmpRowsStream(layout)) {
-        size_t decoded_size = 0;
-        uint64_t offset = 0;
-        uint64_t data_size = 0;
-        if (!BmpDecodedSize(layout, &decoded_size) || !BmpRleDataRange(layout, &offset, &data_size))
-            return Refuse(why, why_size, "the picture is too large to decode");
-        decoded = static_cast<uint8_t*>(ImageioAlloc(decoded_size));
-        if (!decoded) return Refuse(why, why_size, "there is no memory to decode the picture");
-        if (!DecodeBmpRle(layout, bytes + offset, data_size, decoded, why, why_size)) {
-            ImageioFree(decoded);
-            return 0;
-        }
-    }
+    uint64_t offset = 0;
+    uint64_t data_size = 0;
+    if (BmpRleDataRange(layout, &offset, &data_size) &&
+        !IndexBmpRle(layout, bytes + offset, data_size, &image->rle, why, why_size))
+        return 0;
     image->layout = layout;
     image->bytes = bytes;
     image->size = size;
-    image->decoded = decoded;
     return 1;
 }
 
 int ReadBmpImageRow(const BmpImage& image, int32_t row, uint8_t* bgr)
 {
     if (row < 0 || row >= image.layout.height) return 0;
-    if (image.decoded) {
-        ConvertBmpDecodedRow(image.layout, image.decoded, row, bgr);
-        return 1;
-    }
     uint64_t offset = 0;
     uint64_t bytes = 0;
+    if (!BmpRowsStream(image.layout)) {
+        uint64_t data_offset = image.layout.pixel_offset;
+        int has_codes = BmpRleRowRange(image.layout, image.rle, row, &offset, &bytes);
+        ConvertBmpRleRow(image.layout, image.rle, row, has_codes ? image.bytes + data_offset + offset : nullptr,
+                         bytes, bgr);
+        return 1;
+    }
     if (!BmpRowFileRange(image.layout, row, &offset, &bytes)) return 0;
     ConvertBmpRow(image.layout, image.bytes + offset, bgr);
     return 1;
@@ -427,6 +501,5 @@ int ReadBmpImageRow(const BmpImage& image, int32_t row, uint8_t* bgr)
 
 void CloseBmpImage(BmpImage* image)
 {
-    ImageioFree(image->decoded);
-    image->decoded = nullptr;
+    FreeBmpRleIndex(&image->rle);
 }

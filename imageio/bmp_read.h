@@ -8,8 +8,8 @@
 // - the whole file in memory: OpenBmpImage, ReadBmpImageRow, CloseBmpImage;
 // - a window of the file at a time (a file too large to map whole): the
 //   caller maps what BmpRowFileRange names and hands the row's bytes to
-//   ConvertBmpRow. RLE pictures cannot be read that way (their rows come in
-//   one run): they are decoded whole with DecodeBmpRle first.
+//   ConvertBmpRow. An RLE picture's data is walked once first (IndexBmpRle),
+//   then each row is decoded from the codes BmpRleRowRange names.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,9 @@
 // header, the longest info header, then at most 256 colour entries of 4 bytes
 // (the 12 mask bytes after a 40-byte header lie within that).
 constexpr size_t kBmpHeadBytes = 14 + 124 + 256 * 4;
+
+// What every BMP file begins with.
+constexpr char kBmpSignature[] = "BM";
 
 // Room for the reason a file is refused: a short English phrase for a
 // one-line message ("the file is cut short: 1200 of 3000 bytes of pixel rows").
@@ -83,19 +86,42 @@ void ConvertBmpRow(const BmpLayout& layout, const uint8_t* stored_row, uint8_t* 
 
 // RLE pictures: the range of the file that holds the compressed data.
 int BmpRleDataRange(const BmpLayout& layout, uint64_t* offset, uint64_t* bytes);
-// Bytes of the decoded picture (one colour index a pixel, width × height);
-// 0 when it does not fit in memory's addresses.
-int BmpDecodedSize(const BmpLayout& layout, size_t* bytes);
-// Decodes the RLE data (as BmpRleDataRange names it) into indexes, top row
-// first, BmpDecodedSize bytes; pixels the data passes over (deltas, early
-// line ends) get index 0, and pixels of a run past the row's end are dropped
-// (some writers encode the row padding). 0 with a reason when a delta would
-// leave the picture, runs come after the last row, or the data ends before
-// the picture does.
-int DecodeBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, uint8_t* indexes,
-                 char* why, size_t why_size);
-// Converts row (0 the top row) of a decoded RLE picture into BGR.
-void ConvertBmpDecodedRow(const BmpLayout& layout, const uint8_t* indexes, int32_t row, uint8_t* bgr);
+
+// Where one file line's codes begin in the RLE data: the line (counted from
+// the bottom, as the data comes), the column its first code paints, the
+// codes' offset in the data.
+struct BmpRleStart {
+    uint32_t line;
+    uint32_t x;
+    uint64_t offset;
+};
+
+// RLE rows are read one at a time too, through an index of where each row's
+// codes begin, in file order. A row without codes (passed over by a delta,
+// or after the end of the picture) has no start and reads as index 0.
+struct BmpRleIndex {
+    BmpRleStart* starts;
+    size_t count;        // at most one a code, so it grows with the data, not the picture
+    uint64_t data_size;  // bytes of the RLE data
+};
+
+// Walks the whole RLE data (as BmpRleDataRange names it), checking it, and
+// notes each row's start. Refused, with the reason: a delta that would leave
+// the picture, runs after the last row, data that ends before the picture
+// does, no memory for the index. Pixels the data passes over get index 0,
+// and pixels of a run past the row's end are dropped (some writers encode
+// the row padding).
+int IndexBmpRle(const BmpLayout& layout, const uint8_t* data, uint64_t size, BmpRleIndex* index, char* why,
+                size_t why_size);
+// The codes of row (0 the top row) in the RLE data: *offset and *bytes. 0
+// when the row has none.
+int BmpRleRowRange(const BmpLayout& layout, const BmpRleIndex& index, int32_t row, uint64_t* offset,
+                   uint64_t* bytes);
+// Converts row from its codes (the bytes BmpRleRowRange names; null for a
+// row without codes) into layout.width BGR pixels.
+void ConvertBmpRleRow(const BmpLayout& layout, const BmpRleIndex& index, int32_t row, const uint8_t* codes,
+                      uint64_t size, uint8_t* bgr);
+void FreeBmpRleIndex(BmpRleIndex* index);
 
 // The file's resolution in dots per inch; both 0 when it gives none.
 void BmpDpi(const BmpLayout& layout, double* dpi_x, double* dpi_y);
@@ -105,11 +131,11 @@ struct BmpImage {
     BmpLayout layout;
     const uint8_t* bytes;  // the file, size bytes
     uint64_t size;
-    uint8_t* decoded;      // RLE pictures: decoded whole; null otherwise
+    BmpRleIndex rle;       // RLE pictures: where each row's codes begin
 };
 
-// Parses the file and, for RLE, decodes it. 0 with a reason when refused (or
-// when there is no memory for a decoded RLE picture); nothing is held then.
+// Parses the file and, for RLE, indexes its rows. 0 with a reason when
+// refused; nothing is held then.
 int OpenBmpImage(const uint8_t* bytes, uint64_t size, BmpImage* image, char* why, size_t why_size);
 // Row (0 the top row) as layout.width BGR pixels; 0 for a row outside the picture.
 int ReadBmpImageRow(const BmpImage& image, int32_t row, uint8_t* bgr);

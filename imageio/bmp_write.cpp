@@ -2,7 +2,7 @@
 
 #include "imageio/memory.h"
 #include "imageio/resolution.h"
-#include "pattern/dib.h"
+#include "platform/bitmap_format.h"
 
 #include <cstring>
 

@@ -1,5 +1,7 @@
 // What the tests see of the image layer's memory and threads: limits that make
 // allocations (zlib's own included) or thread starts fail, and the bytes held.
+// Only memory_testing.cpp has them; the shipped programs link
+// memory_product.cpp, which has none.
 #pragma once
 
 #include <cstddef>

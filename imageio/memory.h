@@ -1,6 +1,8 @@
 // The image layer's memory and threads: every block it takes goes through
-// here, and every worker thread asks here first, so that a test can make any
-// of them fail and can see the bytes held (imageio_testing.h).
+// here, and every worker thread asks here first. The shipped programs link
+// memory_product.cpp, plain; the tests link memory_testing.cpp, with which a
+// test can make any of them fail and can see the bytes held
+// (imageio_testing.h).
 #pragma once
 
 #include <cstddef>

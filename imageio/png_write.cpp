@@ -21,8 +21,6 @@ constexpr size_t kAutoBandBytes = size_t{1} << 20;  // pixels of one band when t
 // an IDAT stays below 2^31 bytes.
 constexpr size_t kLargestBandBytes = size_t{1} << 30;
 constexpr int kFilterTypes = 5;  // none, sub, up, average, Paeth
-constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
 
 enum BandState { kBandFree, kBandQueued, kBandDone };
 
@@ -239,8 +237,8 @@ int DeflateBand(const PngWriter* writer, const uint8_t* filtered, PngBand* band)
     z_stream stream = {};
     stream.zalloc = ImageioZlibAlloc;
     stream.zfree = ImageioZlibFree;
-    if (deflateInit2(&stream, writer->level, Z_DEFLATED, band->first ? kWindowBits : -kWindowBits, kMemLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, writer->level, Z_DEFLATED, band->first ? kPngWindowBits : -kPngWindowBits,
+                     kPngMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return 0;
     // The bound covers a finished stream; a full flush adds a few bytes.
     size_t bound = static_cast<size_t>(deflateBound(&stream, static_cast<uLong>(band->filtered_size))) + 64;

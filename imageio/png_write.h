@@ -20,6 +20,10 @@ using WriteProc = int (*)(void* context, const uint8_t* bytes, size_t size);
 constexpr int kPngDefaultLevel = 7;
 // The widest picture written (a row of 3 × width + 1 bytes stays below 1 GiB).
 constexpr int32_t kPngLargestWidth = 1 << 28;
+// Each band's zlib stream: its window bits and memory level (deflateInit2),
+// which set the memory a stream holds while a worker deflates the band.
+constexpr int kPngWindowBits = 15;
+constexpr int kPngMemLevel = 8;
 
 struct PngWriteOptions {
     int threads = 0;              // worker threads; 0 for one per core

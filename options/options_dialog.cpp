@@ -4,6 +4,7 @@
 #include "options/preview.h"
 #include "pattern/library.h"
 #include "plugin/module.h"
+#include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 #include "resources/resource_ids.h"
 #include "screen/draw.h"
@@ -42,7 +43,7 @@ static void OnColorButton(HWND dialog)
     int32_t red = mesh_settings.red;
     int32_t green = mesh_settings.green;
     int32_t blue = mesh_settings.blue;
-    if (PickColor(dialog, &red, &green, &blue)) {
+    if (PickColor(dialog, static_cast<HINSTANCE>(module_instance), remembered_settings_dir, &red, &green, &blue)) {
         mesh_settings.red = red;
         mesh_settings.green = green;
         mesh_settings.blue = blue;
@@ -114,7 +115,9 @@ void DrawOptionsItem(HWND, const DRAWITEMSTRUCT* item)
 extern "C" int ZQ_MESH_CDECL FilterOption(void* host_window, const char* settings_dir)
 {
     HWND parent = static_cast<HWND>(host_window);
-    if (!BuildPatternLibrary()) return 0;
+    char pattern_folder[kPathSize];
+    PatternFolderPath(pattern_folder, "");
+    if (!BuildPatternLibrary(pattern_folder)) return 0;
     LoadSettings(settings_dir);
     PresenterAcquire(options_presenter, parent);
     // The picker keeps its custom colours there; a folder too long for the

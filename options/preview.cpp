@@ -1,8 +1,8 @@
 #include "options/preview.h"
 
 #include "options/preview_row.h"
-#include "pattern/library.h"
 #include "platform/platform.h"
+#include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 #include "screen/presenter.h"
 

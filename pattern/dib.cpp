@@ -11,34 +11,6 @@ BitmapInfoHeader HeaderOf(const PackedDib* dib)
     return header;
 }
 
-int64_t StrideOf(uint32_t bits_per_pixel, int32_t width)
-{
-    if (width < 0) return -1;
-    // At most 32 × (2^31 − 1) + 31: fits in 64 bits.
-    return ((static_cast<int64_t>(bits_per_pixel) * width + 31) / 32) * 4;
-}
-
-int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total)
-{
-    if (stride < 0 || rows < 0) return 0;
-    uint64_t rows_bytes = 0;
-    return !__builtin_mul_overflow(static_cast<uint64_t>(stride), static_cast<uint64_t>(rows), &rows_bytes) &&
-           !__builtin_add_overflow(rows_bytes, extra, total);
-}
-
-int64_t PaletteSize(const BitmapInfoHeader& header)
-{
-    if (header.colors_used != 0) return 4 * static_cast<int64_t>(header.colors_used);
-    switch (header.bit_count) {
-    case 1: return 8;
-    case 4: return 64;
-    case 8: return 1024;
-    case 16:
-    case 32: return header.compression != kCompressionNone ? 12 : 0;
-    default: return 0;
-    }
-}
-
 int64_t PaletteSize(const PackedDib* dib) { return PaletteSize(HeaderOf(dib)); }
 
 static int IsBitmapDepth(uint32_t bits)

@@ -1,49 +1,18 @@
 // Bitmap files held in one memory block (a packed DIB: the 40-byte info
 // header, the colour table, then the pixel rows bottom-up), and row access.
+// The format's record and size rules are platform/bitmap_format.h's.
 #pragma once
+
+#include "platform/bitmap_format.h"
 
 #include <cstddef>
 #include <cstdint>
 
 using PackedDib = uint8_t;
 
-struct BitmapInfoHeader {
-    uint32_t size;
-    int32_t width;
-    int32_t height;
-    uint16_t planes;
-    uint16_t bit_count;
-    uint32_t compression;
-    uint32_t size_image;
-    int32_t x_pels_per_meter;
-    int32_t y_pels_per_meter;
-    uint32_t colors_used;
-    uint32_t colors_important;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40, "BITMAPINFOHEADER is 40 bytes");
-static_assert(offsetof(BitmapInfoHeader, bit_count) == 14, "bit count at 14");
-static_assert(offsetof(BitmapInfoHeader, colors_used) == 32, "colours used at 32");
-
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kCompressionNone = 0;       // BI_RGB
-constexpr uint32_t kCompressionBitFields = 3;  // BI_BITFIELDS
-
 BitmapInfoHeader HeaderOf(const PackedDib* dib);
 
-// Bytes of one stored row: bits per pixel × width rounded up to 4 bytes.
-// -1 for a width below 0.
-int64_t StrideOf(uint32_t bits_per_pixel, int32_t width);
-
-// stride × rows + extra into *total, in checked 64-bit arithmetic: 0 when a
-// step overflows (or stride or rows is negative), so that no size built from a
-// file's header wraps around before it is compared with what is there.
-int RowsSizeFits(int64_t stride, int64_t rows, uint64_t extra, uint64_t* total);
-
-// Bytes of colour table after the 40-byte header: 4 × the colours used when
-// that is given, else the whole table of 1, 4 and 8 bits, the three colour
-// masks of 16 and 32 bits with bit fields, and none for the other depths.
-int64_t PaletteSize(const BitmapInfoHeader& header);
+// PaletteSize of the dib's own header.
 int64_t PaletteSize(const PackedDib* dib);
 
 // A new zero-filled (all black) dib of that size and depth, without a colour

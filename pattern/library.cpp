@@ -1,18 +1,11 @@
 #include "pattern/library.h"
 
-#include "pattern/convert.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
-#include "plugin/module.h"
-#include "plugin/settings.h"
 
 #include <cstring>
 
 PatternLibrary pattern_library;
-
-int PatternFolderPath(char (&path)[kPathSize], const char* name)
-{
-    return BuildPathInFolder(path, module_dir, kPatternFolder, name);
-}
 
 // A name fits a slot with its NUL; a longer one is skipped, since cutting it
 // short could name another file.
@@ -26,16 +19,17 @@ static void StoreName(int32_t slot, const char (&name)[kFoundNameSize])
     memcpy(pattern_library.name_table[slot], name, strlen(name) + 1);
 }
 
-int32_t ScanPatterns(int store)
+int32_t ScanPatterns(const char* folder, PatternScanPass pass)
 {
     char search_text[kPathSize];
-    if (!PatternFolderPath(search_text, "*.bmp")) return 0;
+    if (!BuildPathInFolder(search_text, folder, "*.bmp")) return 0;
 
     char name[kFoundNameSize];
     void* search = FindFirstName(search_text, name);
     if (!search) return 0;
 
     // In the store pass the slots are what the count pass allotted.
+    const int store = pass == kStoreNames;
     const int32_t slots = store ? pattern_library.count : kMaxPatterns;
     void* previous_cursor = BeginWaitCursor();
     int32_t n = 0;
@@ -52,17 +46,17 @@ int32_t ScanPatterns(int store)
     return n;
 }
 
-int BuildPatternLibrary()
+int BuildPatternLibrary(const char* folder)
 {
     pattern_library.names_block = nullptr;
-    pattern_library.count = ScanPatterns(0);
+    pattern_library.count = ScanPatterns(folder, kCountNames);
     auto* block = static_cast<char*>(
         AllocBlock(static_cast<size_t>(pattern_library.count) * kPatternSlotSize));
     if (!block) return 0;
     pattern_library.names_block = block;
     for (int32_t i = 0; i < pattern_library.count; ++i)
         pattern_library.name_table[i] = block + static_cast<size_t>(kPatternSlotSize) * i;
-    pattern_library.count = ScanPatterns(1);
+    pattern_library.count = ScanPatterns(folder, kStoreNames);
     return 1;
 }
 
@@ -70,20 +64,4 @@ void FreePatternLibrary()
 {
     FreeBlock(pattern_library.names_block);
     pattern_library.names_block = nullptr;
-}
-
-PackedDib* LoadSelectedPattern(int32_t* width, int32_t* height)
-{
-    char path[kPathSize];
-    if (!PatternFolderPath(path, mesh_settings.pattern_name)) return nullptr;
-    PackedDib* pattern = LoadPattern24(path);
-    if (!pattern) return nullptr;
-    uint32_t bits_per_pixel = 0;
-    GetDibInfo(pattern, width, height, &bits_per_pixel);
-    // A pattern without a row or a column cannot be tiled.
-    if (*width < 1 || *height < 1) {
-        FreeBlock(pattern);
-        return nullptr;
-    }
-    return pattern;
 }

@@ -1,10 +1,6 @@
-// The pattern folder beside the module: the library of its bitmap files' names,
-// in the order the directory search reports them, and the pattern that the
-// settings select.
+// The library of a pattern folder's bitmap files' names, in the order the
+// directory search reports them.
 #pragma once
-
-#include "pattern/dib.h"
-#include "plugin/module.h"
 
 #include <cstdint>
 
@@ -20,29 +16,23 @@ struct PatternLibrary {
 
 extern PatternLibrary pattern_library;
 
-// "<module_dir>zq_mesh\<name>" ('/' natively). 0, and an empty path, when the
-// module's folder is unknown (an empty module_dir would make it a path in the
-// current folder) or the path does not fit.
-int PatternFolderPath(char (&path)[kPathSize], const char* name);
+// The two passes over the folder: the first counts the names, the second
+// stores them into the slots that the count allotted.
+enum PatternScanPass { kCountNames, kStoreNames };
 
-// Walks "<module_dir>zq_mesh\*.bmp". With store 0 it counts the names (at most
-// kMaxPatterns); with store 1 it also copies them into the slots through the
-// name table, stopping when the pattern_library.count slots are full. Names
-// too long for a slot are passed over in both passes. Gives the number found
-// or stored; 0 when the folder is missing or holds no matching entry. The wait
-// cursor is shown during the walk and the previous cursor restored after it.
-// Without a known module folder nothing is searched.
-int32_t ScanPatterns(int store);
+// Walks "<folder>*.bmp", folder ending in the separator. kCountNames counts
+// the names (at most kMaxPatterns); kStoreNames also copies them into the
+// slots through the name table, stopping when the pattern_library.count slots
+// are full. Names too long for a slot are passed over in both passes. Gives
+// the number found or stored; 0 when the folder is missing or holds no
+// matching entry. The wait cursor is shown during the walk and the previous
+// cursor restored after it. An empty folder (none known) is searched nowhere,
+// nor is one whose search text does not fit a path.
+int32_t ScanPatterns(const char* folder, PatternScanPass pass);
 
-// Counts, allocates the names block, points the name table at its slots and
-// stores the names; pattern_library.count is then the number stored. 0, and
-// no block held, when there is no name or no memory.
-int BuildPatternLibrary();
+// Counts the names in folder, allocates the names block, points the name
+// table at its slots and stores the names; pattern_library.count is then the
+// number stored. 0, and no block held, when there is no name or no memory.
+int BuildPatternLibrary(const char* folder);
 // Releases the names block; the selected index stays.
 void FreePatternLibrary();
-
-// Loads the pattern that mesh_settings names from the pattern folder as a
-// 24-bit dib (converted when needed), its width and height (both at least 1)
-// into *width and *height. Null when it cannot be had, and when the module's
-// folder is unknown: the pattern is then looked for nowhere else.
-PackedDib* LoadSelectedPattern(int32_t* width, int32_t* height);

@@ -1,7 +1,7 @@
 // Windows side of the module start-up.
 #pragma once
 
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "plugin/filter.h"
 
-#include "pattern/library.h"
 #include "platform/platform.h"
 #include "plugin/mesh_run.h"
+#include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 
 // What the host handed FilterProc, as the run's callbacks see it.

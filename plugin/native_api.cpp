@@ -7,9 +7,11 @@
 #include "pattern/convert.h"
 #include "pattern/dib.h"
 #include "pattern/library.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "plugin/ink_rows.h"
 #include "plugin/mesh_run.h"
+#include "plugin/pattern_folder.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "plugin/settings.h"
 
+#include "platform/paths.h"
 #include "platform/platform.h"
-#include "plugin/module.h"
 
 #include <cstring>
 

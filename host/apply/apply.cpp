@@ -11,7 +11,7 @@
 #include "host/rows/progress_bar.h"
 #include "host/rows/row_callbacks.h"
 #include "host/rows/row_sink.h"
-#include "host/rows/row_source.h"
+#include "plugin/module.h"
 #include "plugin/settings.h"
 
 #include <cstdio>
@@ -29,7 +29,6 @@ int BeginApplySession(const char* plugin_given, const char* settings_given, int 
     if (!session->filter) return kExitExportMissing;
     if (!ResolveSettingsDir(settings_given, 0, session->settings_dir)) return kExitSettings;
     session->desktop_start = BeginDesktopStart();
-    if (!StartSystemCodecs(&session->codecs)) return kExitFailure;
     return kExitOk;
 }
 
@@ -37,14 +36,13 @@ void EndApplySession(ApplySession* session)
 {
     EndDesktopStart(session->desktop_start);
     session->desktop_start = nullptr;
-    StopSystemCodecs(&session->codecs);
     UnloadHostPlugin(&session->plugin);
 }
 
 // Everything one image file holds, so that every way out releases it alike.
 struct ApplyRun {
     OutputFile output;
-    RowSource source;
+    InputImage source;
     RowSink sink;
     RowFlow flow;
     void* progress_window;
@@ -57,7 +55,7 @@ static void EndApplyRun(ApplyRun* run)
     EndRowFlow(&run->flow);
     // The writer lets go of the temporary file before it is removed.
     EndRowSink(&run->sink);
-    CloseRowSource(&run->source);
+    CloseInputImage(&run->source);
     AbandonOutputFile(&run->output);
 }
 
@@ -82,7 +80,7 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
     run->progress_window = CreateProgressWindow();
     if (!run->progress_window) return kExitFailure;
     BindRowFlow(&run->flow);
-    FilterImageInfo info = {run->source.width, run->source.height};
+    FilterImageInfo info = {run->source.header.width, run->source.header.height};
     RowProc write_cell = WriteImageRow;
     RowProc read_cell = ReadImageRow;
     int ran = session->filter(run->progress_window, &info, &write_cell, &read_cell, session->settings_dir);
@@ -114,9 +112,9 @@ static int CheckRowFlow(const ApplyRun& run, const char* input, const char* outp
         ReportError("the filter run went wrong: %s.", run.flow.why);
         return kExitFilterFailed;
     }
-    if (run.flow.rows_written != run.source.height) {
+    if (run.flow.rows_written != run.source.header.height) {
         ReportError("the filter run went wrong: it handed back %d of the %d rows.",
-                    run.flow.rows_written, run.source.height);
+                    run.flow.rows_written, run.source.header.height);
         return kExitFilterFailed;
     }
     return kExitOk;
@@ -128,26 +126,26 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
     // The output is checked first: a bad name or folder costs no work.
     const ImageFormat format = FormatOfFileName(output);
     if (format == kFormatNone) {
-        ReportError("cannot write the output image '%s': use a name ending in .png, .bmp, .jpg, "
-                    ".jpeg, .tif or .tiff.", output);
+        char extensions[kFormatListSize];
+        ListFormats(kListWrittenExtensions, extensions);
+        ReportError("cannot write the output image '%s': use a name ending in %s.", output, extensions);
         return kExitOutputImage;
     }
     if (!BeginOutputFile(output, &run->output, why)) {
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }
-    if (!OpenRowSource(session->codecs, input, &run->source, why)) {
+    if (!OpenInputImage(input, &run->source, why)) {
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;
     }
-    RowSinkOptions options = {run->source.width, run->source.height, run->source.dpi_x,
-                              run->source.dpi_y, session->threads};
-    if (!BeginRowSink(session->codecs, format, options, &run->output, &run->sink, why)) {
+    ImageWriteSettings settings = {session->threads};
+    if (!BeginRowSink(format, run->source.header, settings, &run->output, &run->sink, why)) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
         return kExitOutputImage;
     }
     if (!BeginRowFlow(&run->source, &run->sink, &run->flow)) {
-        ReportError("not enough memory for a row of %d pixels.", run->source.width);
+        ReportError("not enough memory for a row of %d pixels.", run->source.header.width);
         return kExitFailure;
     }
     int status = RunFilter(session, run);
@@ -159,7 +157,7 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
     }
     EndRowSink(&run->sink);
     // The input may be the file the output replaces: it is let go first.
-    CloseRowSource(&run->source);
+    CloseInputImage(&run->source);
     if (!CommitOutputFile(&run->output, why)) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
         return kExitOutputImage;

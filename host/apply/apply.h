@@ -4,8 +4,7 @@
 #pragma once
 
 #include "host/platform/plugin_loader.h"
-#include "host/codecs/system_codecs.h"
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 // What stays loaded from one image file to the next.
 struct ApplySession {
@@ -13,13 +12,12 @@ struct ApplySession {
     FilterProcProc filter;
     char settings_dir[kPathSize];
     int threads;  // PNG compression threads; 0 for one per core
-    SystemCodecs codecs;
     void* desktop_start;  // null once the desktop process has started
     int filter_refused;   // the last run's FilterProc gave 0: it did not start
 };
 
-// Loads the plug-in (the given path, or the default), finds FilterProc,
-// resolves the settings folder and starts the system's codecs; threads is
+// Loads the plug-in (the given path, or the default), finds FilterProc and
+// resolves the settings folder; threads is
 // the PNG writer's thread count (0 for one per core). Gives an exit status;
 // the session is ended with EndApplySession whatever it gives.
 int BeginApplySession(const char* plugin_given, const char* settings_given, int threads,

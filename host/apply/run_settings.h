@@ -3,7 +3,7 @@
 // it is.
 #pragma once
 
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 // Makes a fresh folder in the system's temporary folder and saves
 // mesh_settings into it; dir is its path, ending in the separator. The folder

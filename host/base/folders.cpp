@@ -4,6 +4,7 @@
 #include "host/base/path_text.h"
 #include "host/base/report.h"
 #include "host/platform/system_folders.h"
+#include "plugin/module.h"
 #include "plugin/settings.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // (host/platform/system_folders.h).
 #pragma once
 
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 // The plug-in file: the given path (absolute on Windows, as given natively),
 // or the default one. 0 with a message when the path does not fit.

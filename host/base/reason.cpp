@@ -3,10 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-void SetReason(char (&why)[kReasonSize], const char* format, ...)
+int SetReason(char (&why)[kReasonSize], const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(why, sizeof why, format, arguments);
     va_end(arguments);
+    return 0;
 }

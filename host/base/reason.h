@@ -9,4 +9,5 @@
 
 constexpr size_t kReasonSize = 256;
 
-void SetReason(char (&why)[kReasonSize], const char* format, ...) ZQ_PRINTF_FORMAT(2, 3);
+// Gives 0, so that a failure can end with `return SetReason(...)`.
+int SetReason(char (&why)[kReasonSize], const char* format, ...) ZQ_PRINTF_FORMAT(2, 3);

@@ -25,7 +25,7 @@ static const CommandDescription kCommands[] = {
      "run the filter over image files",
      "zqhost apply IN OUT [options]\n"
      "zqhost apply IN... --out-dir DIR [--format FORMAT] [options]",
-     "Reads each IN (PNG, JPEG, BMP, TIFF, or anything else the system decodes),\n"
+     "Reads each IN (PNG, JPEG, BMP or TIFF, told by its content, not its name),\n"
      "runs the filter over it and writes the result: to OUT, whose extension\n"
      "(.png, .bmp, .jpg, .jpeg, .tif, .tiff) gives the format, or into DIR under\n"
      "the input's name, in the --format given, else in the input's own format\n"

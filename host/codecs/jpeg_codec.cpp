@@ -1,13 +1,13 @@
-// Reading and writing JPEG files row by row through libjpeg-turbo.
+// JPEG: read and written row by row through libjpeg-turbo.
 //
 // libjpeg reports a fatal error by calling error_exit, which must not return:
 // it jumps back to the setjmp of the function that called into the library.
 // Only plain structs live in these functions, so the jump skips no
 // destructor; whatever must survive the jump lives in the reader or writer.
-#include "host/codecs/codec_parts.h"
+#include "host/codecs/format_codecs.h"
 
-#include <cerrno>
 #include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <cstring>
 
@@ -65,31 +65,92 @@ static jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
 
 // The reason for a failed read: a file that ended early is named as such,
 // whatever error the made-up end then caused.
-static int JpegReadFailure(const JpegErrorTrap& trap, NativeReason* reason)
+static int JpegReadFailure(const JpegErrorTrap& trap, char (&why)[kReasonSize])
 {
-    if (trap.data_missing) return SetReason(reason, "the file is cut short");
-    switch (trap.manager.msg_code) {
-    case JERR_NO_SOI: return SetReason(reason, "not a JPEG file");
-    case JERR_OUT_OF_MEMORY: return SetReason(reason, "not enough memory");
-    case JERR_BAD_PRECISION:  // 12-bit samples
-    case JERR_CONVERSION_NOTIMPL: return SetReason(reason, "this kind of JPEG is not supported: %s", trap.message);
-    default: return SetReason(reason, "the file is damaged: %s", trap.message);
-    }
+    if (trap.data_missing) SetReason(why, "the file is cut short");
+    else if (trap.manager.msg_code == JERR_OUT_OF_MEMORY) SetReason(why, "not enough memory");
+    // 12-bit samples, and colour spaces libjpeg does not convert.
+    else if (trap.manager.msg_code == JERR_BAD_PRECISION || trap.manager.msg_code == JERR_CONVERSION_NOTIMPL)
+        SetReason(why, "this kind of JPEG is not supported: %s", trap.message);
+    else SetReason(why, "the file is damaged: %s", trap.message);
+    return 0;
 }
 
 // --- Reading ---------------------------------------------------------------
 
+constexpr size_t kJpegSourceBytes = size_t{1} << 16;
+
+// A source that reads the input in pieces and, at its end, makes up an end
+// marker with the warning libjpeg's own file source gives, so that a file
+// cut short is told as such (NoteJpegWarning).
+struct JpegSource {
+    jpeg_source_mgr manager;
+    ImageInput* input;
+    int input_failed;
+    char input_why[kReasonSize];
+    JOCTET buffer[kJpegSourceBytes];
+};
+
 struct JpegReader {
     jpeg_decompress_struct decoder;
     JpegErrorTrap trap;
-    FILE* file;
+    JpegSource source;
     int decoder_made;
+    int32_t height;
     uint8_t* cmyk_row;  // 4 × width: CMYK files are converted here
 };
 
+static JpegReader* JpegOf(ImageReader* reader) { return reinterpret_cast<JpegReader*>(reader); }
+
+static void StartJpegSource(j_decompress_ptr) {}
+
+static boolean FillJpegSource(j_decompress_ptr decoder)
+{
+    static const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
+    JpegSource* source = reinterpret_cast<JpegSource*>(decoder->src);
+    size_t got = 0;
+    if (!source->input_failed && !ReadImageInput(source->input, source->buffer, kJpegSourceBytes, &got,
+                                                 source->input_why))
+        source->input_failed = 1;
+    if (got == 0) {
+        WARNMS(decoder, JWRN_JPEG_EOF);
+        source->manager.next_input_byte = kEndMarker;
+        source->manager.bytes_in_buffer = sizeof kEndMarker;
+        return TRUE;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+static void SkipJpegSource(j_decompress_ptr decoder, long count)
+{
+    jpeg_source_mgr* manager = decoder->src;
+    while (count > 0) {
+        if (manager->bytes_in_buffer == 0) manager->fill_input_buffer(decoder);
+        size_t step = static_cast<size_t>(count) < manager->bytes_in_buffer ? static_cast<size_t>(count)
+                                                                            : manager->bytes_in_buffer;
+        manager->next_input_byte += step;
+        manager->bytes_in_buffer -= step;
+        count -= static_cast<long>(step);
+    }
+}
+
+static void EndJpegSource(j_decompress_ptr) {}
+
+static int JpegInputFailure(const JpegReader& reader, char (&why)[kReasonSize])
+{
+    if (reader.source.input_failed) {
+        SetReason(why, "the file could not be read: %s", reader.source.input_why);
+        return 0;
+    }
+    return JpegReadFailure(reader.trap, why);
+}
+
 // CMYK files as Adobe's programs write them (and as libjpeg-turbo and
-// ImageMagick read every CMYK file) store inverted ink: 255 means no ink. A channel is then the product
-// of its inverted ink and the inverted black, rounded: 0..65025 / 255.
+// ImageMagick read every CMYK file) store inverted ink: 255 means no ink. A
+// channel is then the product of its inverted ink and the inverted black,
+// rounded: 0..65025 / 255.
 static void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, size_t pixels)
 {
     for (size_t x = 0; x < pixels; ++x, cmyk += 4, bgr += 3) {
@@ -104,90 +165,108 @@ static double JpegDpi(unsigned unit, unsigned density)
 {
     switch (unit) {
     case 1: return UsableDpi(density);
-    case 2: return UsableDpi(DpiFromPerCentimetre(density));
-    default: return kDefaultDpi;  // an aspect ratio only
+    case 2: return DpiFromPerCentimetre(density);
+    default: return 0.0;  // an aspect ratio only
     }
 }
 
-static int StartJpegReader(const char* path, JpegReader* reader, NativeInput* input,
-                           NativeReason* reason)
+static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
 {
-    if (!OpenFileForReading(path, &reader->file, reason)) return 0;
     reader->decoder.err = PrepareJpegTrap(&reader->trap);
-    if (setjmp(reader->trap.jump)) return JpegReadFailure(reader->trap, reason);
+    if (setjmp(reader->trap.jump)) return JpegInputFailure(*reader, why);
     jpeg_create_decompress(&reader->decoder);
     reader->decoder_made = 1;
-    jpeg_stdio_src(&reader->decoder, reader->file);
+    JpegSource& source = reader->source;
+    source.input = input;
+    source.manager.init_source = StartJpegSource;
+    source.manager.fill_input_buffer = FillJpegSource;
+    source.manager.skip_input_data = SkipJpegSource;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = EndJpegSource;
+    reader->decoder.src = &source.manager;
     jpeg_read_header(&reader->decoder, TRUE);
-    if (reader->trap.data_missing) return JpegReadFailure(reader->trap, reason);
+    if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     jpeg_decompress_struct& decoder = reader->decoder;
-    if (!CheckImageSize(decoder.image_width, decoder.image_height, reason)) return 0;
+    if (!CheckImageSize(decoder.image_width, decoder.image_height, why)) return 0;
     int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
     decoder.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&decoder);
-    if (reader->trap.data_missing) return JpegReadFailure(reader->trap, reason);
+    if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     if (cmyk) {
         reader->cmyk_row = static_cast<uint8_t*>(malloc(size_t{4} * decoder.output_width));
-        if (!reader->cmyk_row) return SetReason(reason, "not enough memory");
+        if (!reader->cmyk_row) {
+            SetReason(why, "not enough memory");
+            return 0;
+        }
     }
-    input->width = static_cast<int32_t>(decoder.output_width);
-    input->height = static_cast<int32_t>(decoder.output_height);
-    input->dpi_x = decoder.saw_JFIF_marker ? JpegDpi(decoder.density_unit, decoder.X_density) : kDefaultDpi;
-    input->dpi_y = decoder.saw_JFIF_marker ? JpegDpi(decoder.density_unit, decoder.Y_density) : kDefaultDpi;
+    header->width = static_cast<int32_t>(decoder.output_width);
+    header->height = static_cast<int32_t>(decoder.output_height);
+    reader->height = header->height;
+    if (decoder.saw_JFIF_marker) {
+        header->dpi_x = JpegDpi(decoder.density_unit, decoder.X_density);
+        header->dpi_y = JpegDpi(decoder.density_unit, decoder.Y_density);
+    }
     return 1;
 }
 
-int OpenJpegInput(const char* path, NativeInput* input, NativeReason* reason)
+static void CloseJpegReader(ImageReader* opened)
 {
+    JpegReader* reader = JpegOf(opened);
+    if (!reader) return;
+    if (reader->decoder_made) jpeg_destroy_decompress(&reader->decoder);
+    free(reader->cmyk_row);
+    free(reader);
+}
+
+static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
     JpegReader* reader = static_cast<JpegReader*>(calloc(1, sizeof(JpegReader)));
-    if (!reader) return SetReason(reason, "not enough memory");
-    input->jpeg = reader;
-    if (StartJpegReader(path, reader, input, reason)) return 1;
-    CloseJpegInput(input);
+    if (!reader) {
+        SetReason(why, "not enough memory");
+        return 0;
+    }
+    if (StartJpegReader(reader, input, header, why)) {
+        *opened = reinterpret_cast<ImageReader*>(reader);
+        return 1;
+    }
+    CloseJpegReader(reinterpret_cast<ImageReader*>(reader));
     return 0;
 }
 
-int ReadJpegRow(NativeInput* input, uint8_t* row, NativeReason* reason)
+static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
 {
-    JpegReader* reader = input->jpeg;
-    if (setjmp(reader->trap.jump)) return JpegReadFailure(reader->trap, reason);
-    JSAMPROW target = reader->cmyk_row ? reader->cmyk_row : row;
-    if (jpeg_read_scanlines(&reader->decoder, &target, 1) != 1)
-        return SetReason(reason, "the file is cut short");
-    if (reader->trap.data_missing) return JpegReadFailure(reader->trap, reason);
-    if (reader->cmyk_row) CmykToBgr(reader->cmyk_row, row, static_cast<size_t>(input->width));
+    JpegReader* reader = JpegOf(opened);
+    if (setjmp(reader->trap.jump)) return JpegInputFailure(*reader, why);
+    JSAMPROW target = reader->cmyk_row ? reader->cmyk_row : bgr;
+    if (jpeg_read_scanlines(&reader->decoder, &target, 1) != 1) {
+        SetReason(why, "the file is cut short");
+        return 0;
+    }
+    if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
+    if (reader->cmyk_row) CmykToBgr(reader->cmyk_row, bgr, reader->decoder.output_width);
     // After the last row the decoder reads on to the end marker.
-    if (input->rows_read + 1 == input->height) {
+    if (row + 1 == reader->height) {
         jpeg_finish_decompress(&reader->decoder);
-        if (reader->trap.data_missing) return JpegReadFailure(reader->trap, reason);
+        if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     }
     return 1;
 }
 
-void CloseJpegInput(NativeInput* input)
-{
-    JpegReader* reader = input->jpeg;
-    if (!reader) return;
-    if (reader->decoder_made) jpeg_destroy_decompress(&reader->decoder);
-    if (reader->file) fclose(reader->file);
-    free(reader->cmyk_row);
-    free(reader);
-    input->jpeg = nullptr;
-}
+const ImageReaderOps kJpegReader = {OpenJpegReader, ReadJpegRow, CloseJpegReader};
 
 // --- Writing ---------------------------------------------------------------
 
-// The Windows host writes JPEG through WIC with its defaults: quality 0.9
-// and 4:2:0 chroma subsampling (libjpeg's default).
+// Quality 90 and libjpeg's default 4:2:0 chroma subsampling.
 constexpr int kJpegQuality = 90;
 constexpr size_t kJpegBufferBytes = size_t{1} << 16;
 
-// A destination that writes through stdio and, when a write fails, keeps the
-// error and drops the rest, instead of leaving libjpeg by a jump.
+// A destination that appends to the sink and, when a write fails, keeps that
+// and drops the rest, instead of leaving libjpeg by a jump.
 struct JpegDestination {
     jpeg_destination_mgr manager;
-    FILE* file;
-    int write_error;  // errno of the first failed write; 0 while all went well
+    ImageSink sink;
+    int write_failed;
     JOCTET buffer[kJpegBufferBytes];
 };
 
@@ -198,11 +277,13 @@ struct JpegWriter {
     int encoder_made;
 };
 
+static JpegWriter* JpegWriterOf(ImageWriter* writer) { return reinterpret_cast<JpegWriter*>(writer); }
+
 static void WriteJpegBytes(JpegDestination* destination, size_t count)
 {
-    if (count > 0 && !destination->write_error &&
-        fwrite(destination->buffer, 1, count, destination->file) != count)
-        destination->write_error = errno ? errno : EIO;
+    if (count > 0 && !destination->write_failed &&
+        !destination->sink.append(destination->sink.context, destination->buffer, count))
+        destination->write_failed = 1;
     destination->manager.next_output_byte = destination->buffer;
     destination->manager.free_in_buffer = kJpegBufferBytes;
 }
@@ -235,32 +316,25 @@ static UINT16 JfifDensity(double dpi)
     return static_cast<UINT16>(rounded);
 }
 
-static void CloseJpegWriter(NativeOutput* output)
+// A failed write is the sink's to tell (the caller knows the file's reason).
+static int JpegWriteFailure(const JpegWriter& writer, char (&why)[kReasonSize])
 {
-    JpegWriter* writer = output->jpeg;
-    if (!writer) return;
-    if (writer->encoder_made) jpeg_destroy_compress(&writer->encoder);
-    if (writer->destination.file) fclose(writer->destination.file);
-    free(writer);
-    output->jpeg = nullptr;
+    if (writer.destination.write_failed) SetReason(why, "the file could not be written");
+    else if (writer.trap.manager.msg_code == JERR_OUT_OF_MEMORY) SetReason(why, "not enough memory");
+    else SetReason(why, "the JPEG encoder failed: %s", writer.trap.message);
+    return 0;
 }
 
-static int JpegWriteFailure(JpegWriter* writer, NativeReason* reason)
+static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const ImageHeader& header,
+                           char (&why)[kReasonSize])
 {
-    if (writer->destination.write_error)
-        return SetReason(reason, "%s", DescribeWriteErrno(writer->destination.write_error));
-    if (writer->trap.manager.msg_code == JERR_OUT_OF_MEMORY) return SetReason(reason, "not enough memory");
-    return SetReason(reason, "the JPEG encoder failed: %s", writer->trap.message);
-}
-
-static int StartJpegWriter(const char* path, double dpi_x, double dpi_y, JpegWriter* writer,
-                           const NativeOutput& output, NativeReason* reason)
-{
-    if (output.width > JPEG_MAX_DIMENSION || output.height > JPEG_MAX_DIMENSION)
-        return SetReason(reason, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
-    if (!OpenFileForWriting(path, &writer->destination.file, reason)) return 0;
+    if (header.width > JPEG_MAX_DIMENSION || header.height > JPEG_MAX_DIMENSION) {
+        SetReason(why, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
+        return 0;
+    }
+    writer->destination.sink = sink;
     writer->encoder.err = PrepareJpegTrap(&writer->trap);
-    if (setjmp(writer->trap.jump)) return JpegWriteFailure(writer, reason);
+    if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
     jpeg_compress_struct& encoder = writer->encoder;
     jpeg_create_compress(&encoder);
     writer->encoder_made = 1;
@@ -268,61 +342,60 @@ static int StartJpegWriter(const char* path, double dpi_x, double dpi_y, JpegWri
     writer->destination.manager.empty_output_buffer = EmptyJpegBuffer;
     writer->destination.manager.term_destination = EndJpegDestination;
     encoder.dest = &writer->destination.manager;
-    encoder.image_width = static_cast<JDIMENSION>(output.width);
-    encoder.image_height = static_cast<JDIMENSION>(output.height);
+    encoder.image_width = static_cast<JDIMENSION>(header.width);
+    encoder.image_height = static_cast<JDIMENSION>(header.height);
     encoder.input_components = 3;
     encoder.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, kJpegQuality, TRUE);
     encoder.write_JFIF_header = TRUE;
     encoder.density_unit = 1;
-    encoder.X_density = JfifDensity(dpi_x);
-    encoder.Y_density = JfifDensity(dpi_y);
+    encoder.X_density = JfifDensity(header.dpi_x);
+    encoder.Y_density = JfifDensity(header.dpi_y);
     jpeg_start_compress(&encoder, TRUE);
-    if (writer->destination.write_error) return JpegWriteFailure(writer, reason);
+    if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
 }
 
-int BeginJpegOutput(const char* path, double dpi_x, double dpi_y, NativeOutput* output,
-                    NativeReason* reason)
+static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+                     ImageWriter** begun, char (&why)[kReasonSize])
 {
+    *begun = nullptr;
     JpegWriter* writer = static_cast<JpegWriter*>(calloc(1, sizeof(JpegWriter)));
-    if (!writer) return SetReason(reason, "not enough memory");
-    output->jpeg = writer;
-    if (StartJpegWriter(path, dpi_x, dpi_y, writer, *output, reason)) return 1;
-    CloseJpegWriter(output);
-    return 0;
+    if (!writer) {
+        SetReason(why, "not enough memory");
+        return 0;
+    }
+    *begun = reinterpret_cast<ImageWriter*>(writer);
+    return StartJpegWriter(writer, sink, header, why);
 }
 
-int WriteJpegRow(NativeOutput* output, const uint8_t* row, NativeReason* reason)
+static int WriteJpeg(ImageWriter* begun, const uint8_t* bgr, char (&why)[kReasonSize])
 {
-    JpegWriter* writer = output->jpeg;
-    if (setjmp(writer->trap.jump)) return JpegWriteFailure(writer, reason);
+    JpegWriter* writer = JpegWriterOf(begun);
+    if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
     // libjpeg only reads the row, though its type does not say so.
-    JSAMPROW source = const_cast<JSAMPROW>(row);
+    JSAMPROW source = const_cast<JSAMPROW>(bgr);
     jpeg_write_scanlines(&writer->encoder, &source, 1);
-    if (writer->destination.write_error) return JpegWriteFailure(writer, reason);
+    if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
 }
 
-static int EndJpegWriter(JpegWriter* writer, NativeReason* reason)
+static int FinishJpeg(ImageWriter* begun, char (&why)[kReasonSize])
 {
-    if (setjmp(writer->trap.jump)) return JpegWriteFailure(writer, reason);
+    JpegWriter* writer = JpegWriterOf(begun);
+    if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
     jpeg_finish_compress(&writer->encoder);
-    if (writer->destination.write_error) return JpegWriteFailure(writer, reason);
-    FILE* file = writer->destination.file;
-    writer->destination.file = nullptr;
-    return CloseWrittenFile(file, reason);
+    if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
+    return 1;
 }
 
-int FinishJpegOutput(NativeOutput* output, NativeReason* reason)
+static void EndJpeg(ImageWriter* begun)
 {
-    int ok = EndJpegWriter(output->jpeg, reason);
-    CloseJpegWriter(output);
-    return ok;
+    JpegWriter* writer = JpegWriterOf(begun);
+    if (!writer) return;
+    if (writer->encoder_made) jpeg_destroy_compress(&writer->encoder);
+    free(writer);
 }
 
-void AbandonJpegOutput(NativeOutput* output)
-{
-    CloseJpegWriter(output);
-}
+const ImageWriterOps kJpegWriter = {BeginJpeg, WriteJpeg, FinishJpeg, EndJpeg};

@@ -1,4 +1,5 @@
-// Reading and writing TIFF files row by row through libtiff.
+// TIFF: read and written row by row through libtiff, over the host's input
+// and sink (libtiff's client procedures), never a file of its own.
 //
 // Reading: the first page only. libtiff undoes every compression it knows
 // and hands over the samples as stored; they are converted here (grey,
@@ -10,39 +11,38 @@
 // LogLuv, old-style JPEG) go through libtiff's own conversion to RGBA, a
 // strip or a row of tiles at a time; it multiplies colour by an unassociated
 // alpha, which these kinds seldom carry.
-#include "host/codecs/codec_parts.h"
+#include "host/codecs/format_codecs.h"
 
 #include <tiffio.h>
 
-#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 // libtiff's messages go to the reader's or writer's text, never to stderr:
 // the first error is kept, warnings are dropped, except the one that says a
 // tag's value could not be read: libtiff then goes on without the tag, but
 // the value lies past the end of a file that is cut short.
 struct TiffMessages {
-    const char* path;
-    char first_error[kNativeReasonSize];
+    char first_error[kReasonSize];
     int tag_missing;
 };
+
+// The name libtiff is given for the file; most of its messages start with it.
+constexpr char kTiffFileName[] = "TIFF file";
 
 static int KeepTiffError(TIFF*, void* user_data, const char*, const char* format, va_list arguments)
 {
     TiffMessages* messages = static_cast<TiffMessages*>(user_data);
     if (messages->first_error[0]) return 1;
-    char text[kNativeReasonSize];
+    char text[kReasonSize];
     vsnprintf(text, sizeof text, format, arguments);
-    // Most messages start with the file's name, which the host names already.
+    // The file's name is the host's to give.
     const char* start = text;
-    size_t path_length = strlen(messages->path);
-    if (strncmp(text, messages->path, path_length) == 0 && strncmp(text + path_length, ": ", 2) == 0)
-        start += path_length + 2;
+    size_t name_length = sizeof kTiffFileName - 1;
+    if (strncmp(text, kTiffFileName, name_length) == 0 && strncmp(text + name_length, ": ", 2) == 0)
+        start += name_length + 2;
     snprintf(messages->first_error, sizeof messages->first_error, "%s", start);
     LowerFirstLetter(messages->first_error);
     return 1;
@@ -56,21 +56,77 @@ static int NoteTiffWarning(TIFF*, void* user_data, const char*, const char* form
     return 1;
 }
 
-// Opens path with the messages routed to messages. Mode "rm" reads through
-// plain reads rather than a mapping, so that the pages of a large file do
-// not pile up in the process while it streams through.
-static TIFF* OpenTiff(const char* path, const char* mode, TiffMessages* messages)
+// libtiff's file, for reading: the host's input, from which every read
+// copies; for writing: positioned writes into the sink, the file's size
+// being the end of the furthest write.
+struct TiffFile {
+    ImageInput* input;  // reading
+    ImageSink sink;     // writing
+    uint64_t position;
+    uint64_t size;
+    int failed;         // a read or write of the system failed
+    char why[kReasonSize];
+};
+
+static tmsize_t ReadTiffFile(thandle_t handle, void* to, tmsize_t wanted)
+{
+    TiffFile* file = static_cast<TiffFile*>(handle);
+    size_t got = 0;
+    if (!file->input || wanted < 0 || !SeekImageInput(file->input, file->position) ||
+        !ReadImageInput(file->input, static_cast<uint8_t*>(to), static_cast<size_t>(wanted), &got, file->why)) {
+        file->failed = file->input != nullptr;
+        return -1;
+    }
+    file->position += got;
+    return static_cast<tmsize_t>(got);
+}
+
+static tmsize_t WriteTiffFile(thandle_t handle, void* from, tmsize_t count)
+{
+    TiffFile* file = static_cast<TiffFile*>(handle);
+    if (file->input || count < 0 || file->failed) return -1;
+    if (!file->sink.write_at(file->sink.context, file->position, static_cast<const uint8_t*>(from),
+                             static_cast<size_t>(count))) {
+        file->failed = 1;
+        return -1;
+    }
+    file->position += static_cast<uint64_t>(count);
+    if (file->position > file->size) file->size = file->position;
+    return count;
+}
+
+static toff_t SeekTiffFile(thandle_t handle, toff_t offset, int whence)
+{
+    TiffFile* file = static_cast<TiffFile*>(handle);
+    uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
+    // Reading goes no further than the file's end; writing may leave a gap.
+    uint64_t position = base + offset;
+    if (position < base || (file->input && position > file->size)) return static_cast<toff_t>(-1);
+    file->position = position;
+    return position;
+}
+
+static int CloseTiffFile(thandle_t) { return 0; }
+
+static toff_t SizeOfTiffFile(thandle_t handle) { return static_cast<TiffFile*>(handle)->size; }
+
+static int MapTiffFile(thandle_t, void**, toff_t*) { return 0; }
+static void UnmapTiffFile(thandle_t, void*, toff_t) {}
+
+// Opens the file with the messages routed to messages. Mode "rm" reads
+// without asking for a mapping, so that libtiff copies only what it reads.
+static TIFF* OpenTiff(TiffFile* file, const char* mode, TiffMessages* messages)
 {
     // A few of libtiff's messages go to the process-wide handlers, which
     // would print them on stderr.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
-    messages->path = path;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, messages);
     TIFFOpenOptionsSetWarningHandlerExtR(options, NoteTiffWarning, messages);
-    TIFF* tiff = TIFFOpenExt(path, mode, options);
+    TIFF* tiff = TIFFClientOpenExt(kTiffFileName, mode, file, ReadTiffFile, WriteTiffFile, SeekTiffFile,
+                                   CloseTiffFile, SizeOfTiffFile, MapTiffFile, UnmapTiffFile, options);
     TIFFOpenOptionsFree(options);
     return tiff;
 }
@@ -80,6 +136,7 @@ static TIFF* OpenTiff(const char* path, const char* mode, TiffMessages* messages
 enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk, kTiffThroughRgba };
 
 struct TiffReader {
+    TiffFile file;
     TIFF* tiff;
     TiffMessages messages;
     TiffColors colors;
@@ -102,23 +159,27 @@ struct TiffReader {
     uint8_t palette[3][65536];  // red, green, blue per palette index
 };
 
-static int TiffFailure(const TiffReader& reader, NativeReason* reason)
+static TiffReader* TiffOf(ImageReader* reader) { return reinterpret_cast<TiffReader*>(reader); }
+
+static int TiffFailure(const TiffReader& reader, char (&why)[kReasonSize])
 {
-    if (reader.messages.first_error[0])
-        return SetReason(reason, "the file is damaged or cut short: %s", reader.messages.first_error);
-    return SetReason(reason, "the file is damaged or cut short");
+    if (reader.file.failed) SetReason(why, "the file could not be read: %s", reader.file.why);
+    else if (reader.messages.first_error[0])
+        SetReason(why, "the file is damaged or cut short: %s", reader.messages.first_error);
+    else SetReason(why, "the file is damaged or cut short");
+    return 0;
 }
 
 static double TiffDpi(TIFF* tiff, ttag_t tag)
 {
     float resolution = 0.0f;
     uint16_t unit = RESUNIT_INCH;
-    if (!TIFFGetField(tiff, tag, &resolution)) return kDefaultDpi;
+    if (!TIFFGetField(tiff, tag, &resolution)) return 0.0;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
     switch (unit) {
     case RESUNIT_INCH: return UsableDpi(resolution);
-    case RESUNIT_CENTIMETER: return UsableDpi(DpiFromPerCentimetre(resolution));
-    default: return kDefaultDpi;  // an aspect ratio only
+    case RESUNIT_CENTIMETER: return DpiFromPerCentimetre(resolution);
+    default: return 0.0;  // an aspect ratio only
     }
 }
 
@@ -144,7 +205,7 @@ static int ReadTiffPalette(TiffReader* reader)
 
 // Which colours the samples hold, and whether this reader converts them;
 // 0 with a reason for the forms it does not.
-static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
+static int ChooseTiffColors(TiffReader* reader, char (&why)[kReasonSize])
 {
     TIFF* tiff = reader->tiff;
     uint16_t photometric = 0;
@@ -162,26 +223,26 @@ static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
     // show (by up to a fifth of the range), so it is not used.
     if (photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ICCLAB ||
         photometric == PHOTOMETRIC_ITULAB)
-        return SetReason(reason, "TIFF files in CIE L*a*b* are not supported");
+        return SetReason(why, "TIFF files in CIE L*a*b* are not supported");
     if (!converted_here) {
         char message[1024];
         if (!TIFFRGBAImageOK(tiff, message))
-            return SetReason(reason, "TIFF files of colour kind %u are not supported", photometric);
+            return SetReason(why, "TIFF files of colour kind %u are not supported", photometric);
         reader->colors = kTiffThroughRgba;
         return 1;
     }
     if (sample_format != SAMPLEFORMAT_UINT && sample_format != SAMPLEFORMAT_VOID)
-        return SetReason(reason, "TIFF files with signed or floating-point samples are not supported");
+        return SetReason(why, "TIFF files with signed or floating-point samples are not supported");
     if (reader->bits != 1 && reader->bits != 2 && reader->bits != 4 && reader->bits != 8 &&
         reader->bits != 16)
-        return SetReason(reason, "TIFF files with %u bits a sample are not supported", reader->bits);
+        return SetReason(why, "TIFF files with %u bits a sample are not supported", reader->bits);
     unsigned needed = 1;
     switch (photometric) {
     case PHOTOMETRIC_MINISBLACK: reader->colors = kTiffGrey; break;
     case PHOTOMETRIC_MINISWHITE: reader->colors = kTiffWhiteIsZero; break;
     case PHOTOMETRIC_PALETTE:
         reader->colors = kTiffPalette;
-        if (!ReadTiffPalette(reader)) return SetReason(reason, "the file is damaged: its palette is missing");
+        if (!ReadTiffPalette(reader)) return SetReason(why, "the file is damaged: its palette is missing");
         break;
     case PHOTOMETRIC_RGB:
         reader->colors = kTiffRgb;
@@ -196,21 +257,20 @@ static int ChooseTiffColors(TiffReader* reader, NativeReason* reason)
     case PHOTOMETRIC_SEPARATED: {
         uint16_t ink_set = INKSET_CMYK;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &ink_set);
-        if (ink_set != INKSET_CMYK) return SetReason(reason, "TIFF files with inks other than CMYK are not supported");
-        if (reader->bits != 8) return SetReason(reason, "%u-bit CMYK is not supported", reader->bits);
+        if (ink_set != INKSET_CMYK) return SetReason(why, "TIFF files with inks other than CMYK are not supported");
+        if (reader->bits != 8) return SetReason(why, "%u-bit CMYK is not supported", reader->bits);
         reader->colors = kTiffCmyk;
         needed = 4;
         break;
     }
     }
     if (reader->samples < needed)
-        return SetReason(reason, "the file is damaged: %u samples a pixel are too few", reader->samples);
+        return SetReason(why, "the file is damaged: %u samples a pixel are too few", reader->samples);
     if (reader->separate_planes && (reader->bits < 8 || reader->samples > 4))
-        return SetReason(reason, "this TIFF layout of separate planes is not supported");
+        return SetReason(why, "this TIFF layout of separate planes is not supported");
     return 1;
 }
 
-// Allocates bytes, none when the count does not fit; 0 with a reason when not.
 // a × b, or 0 when it does not fit 64 bits (a hostile file's sizes can be
 // that large; a buffer of 0 bytes is refused).
 static uint64_t CheckedProduct(uint64_t a, uint64_t b)
@@ -219,19 +279,21 @@ static uint64_t CheckedProduct(uint64_t a, uint64_t b)
     return __builtin_mul_overflow(a, b, &product) ? 0 : product;
 }
 
-static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, NativeReason* reason)
+// Allocates bytes, none when the count is 0 or does not fit; 0 with a reason
+// when not.
+static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
 {
     *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
-    return *buffer ? 1 : SetReason(reason, "not enough memory for a row of the image");
+    return *buffer ? 1 : SetReason(why, "not enough memory for a row of the image");
 }
 
 // Starts libtiff's conversion, in a band of the height of a strip or tile.
-static int PrepareTiffRgba(TiffReader* reader, NativeReason* reason)
+static int PrepareTiffRgba(TiffReader* reader, char (&why)[kReasonSize])
 {
     TIFF* tiff = reader->tiff;
     char message[1024];
     if (!TIFFRGBAImageBegin(&reader->rgba, tiff, 1, message))
-        return SetReason(reason, "the file is damaged: %s", message);
+        return SetReason(why, "the file is damaged: %s", message);
     reader->rgba_begun = 1;
     // Rows in the order stored, as for every other form: the orientation tag
     // is not applied.
@@ -244,17 +306,17 @@ static int PrepareTiffRgba(TiffReader* reader, NativeReason* reason)
     if (band == 0 || band > reader->height) band = reader->height;
     reader->block_height = band;
     uint8_t* raster = nullptr;
-    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, reason)) return 0;
+    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
     reader->raster = reinterpret_cast<uint32_t*>(raster);
     return 1;
 }
 
 // Sets up the buffers each layout needs: a row of contiguous samples for
 // every layout; for tiles or separate planes also a block of rows per plane.
-static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
+static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
 {
     TIFF* tiff = reader->tiff;
-    if (reader->colors == kTiffThroughRgba) return PrepareTiffRgba(reader, reason);
+    if (reader->colors == kTiffThroughRgba) return PrepareTiffRgba(reader, why);
     unsigned planes = reader->separate_planes ? reader->samples : 1;
     unsigned samples_per_plane = reader->separate_planes ? 1 : reader->samples;
     // Samples of one row, contiguous, with room for a last tile that sticks out.
@@ -270,66 +332,66 @@ static int PrepareTiffBuffers(TiffReader* reader, NativeReason* reason)
         if (tile_width == 0 || reader->block_height == 0 || tile_row_bits % 8 != 0 || tile_bytes == 0 ||
             tile_bytes != CheckedProduct(tile_row_bits / 8, reader->block_height) || block_stride == 0 ||
             block_stride > SIZE_MAX / 2)
-            return SetReason(reason, "the file is damaged: its tile size is not usable");
+            return SetReason(why, "the file is damaged: its tile size is not usable");
         reader->block_stride = static_cast<size_t>(block_stride);
         row_samples = CheckedProduct(tiles_across * tile_width, reader->samples);
-        if (!AllocateTiffBuffer(tile_bytes, &reader->tile, reason)) return 0;
+        if (!AllocateTiffBuffer(tile_bytes, &reader->tile, why)) return 0;
     } else if (reader->separate_planes) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
         if (reader->block_height > reader->height) reader->block_height = reader->height;
         reader->block_stride = static_cast<size_t>(TIFFScanlineSize64(tiff));
     }
     if (reader->tiled || reader->separate_planes) {
-        if (reader->block_stride == 0) return SetReason(reason, "the file is damaged: its rows are empty");
+        if (reader->block_stride == 0) return SetReason(why, "the file is damaged: its rows are empty");
         for (unsigned plane = 0; plane < planes; ++plane)
             if (!AllocateTiffBuffer(CheckedProduct(reader->block_stride, reader->block_height),
-                                    &reader->blocks[plane], reason))
+                                    &reader->blocks[plane], why))
                 return 0;
     }
     uint64_t row_bytes = (CheckedProduct(row_samples, reader->bits) + 7) / 8;
     if (!reader->tiled && !reader->separate_planes) {
         // libtiff decodes a scanline of its own size into this buffer.
         uint64_t scanline = TIFFScanlineSize64(tiff);
-        if (scanline < row_bytes) return SetReason(reason, "the file is damaged: its rows are too short");
+        if (scanline < row_bytes) return SetReason(why, "the file is damaged: its rows are too short");
         row_bytes = scanline;
     }
-    return AllocateTiffBuffer(row_bytes, &reader->samples_row, reason);
+    return AllocateTiffBuffer(row_bytes, &reader->samples_row, why);
 }
 
 // libtiff reads the pointer to the next page only when it can, and takes a
 // missing one for "no more pages"; a file cut there ends inside the first
 // page's directory, which is checked here: the entry count at its offset,
 // the entries, the pointer.
-static int TiffDirectoryIsWhole(TIFF* tiff)
+static int TiffDirectoryIsWhole(TiffReader* reader)
 {
-    int file = TIFFFileno(tiff);
-    struct stat info;
-    if (fstat(file, &info) != 0) return 0;
+    TIFF* tiff = reader->tiff;
     uint64_t offset = TIFFCurrentDirOffset(tiff);
     int big = TIFFIsBigTIFF(tiff);
     size_t count_size = big ? 8 : 2;
-    uint8_t bytes[8];
-    if (pread(file, bytes, count_size, static_cast<off_t>(offset)) != static_cast<ssize_t>(count_size)) return 0;
+    uint64_t size = reader->file.size;
+    char why[kReasonSize];
+    if (offset > size || count_size > size - offset) return 0;
+    const uint8_t* bytes = ImageInputBytes(reader->file.input, offset, count_size, why);
+    if (!bytes) return 0;
     uint64_t count = 0;
     for (size_t i = 0; i < count_size; ++i)
         count |= uint64_t{bytes[i]} << (8 * (TIFFIsBigEndian(tiff) ? count_size - 1 - i : i));
     uint64_t entry_size = big ? 20 : 12;
     uint64_t pointer_size = big ? 8 : 4;
-    uint64_t size = static_cast<uint64_t>(info.st_size);
     // Each term is checked against the size first, so that nothing wraps.
-    return count <= size / entry_size && offset <= size &&
-           offset + count_size + count * entry_size + pointer_size <= size;
+    return count <= size / entry_size && offset + count_size + count * entry_size + pointer_size <= size;
 }
 
-static int StartTiffReader(const char* path, TiffReader* reader, NativeInput* input, NativeReason* reason)
+static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
 {
-    reader->tiff = OpenTiff(path, "rm", &reader->messages);
+    reader->file.input = input;
+    reader->file.size = input->size;
+    reader->tiff = OpenTiff(&reader->file, "rm", &reader->messages);
     if (!reader->tiff) {
-        if (!reader->messages.first_error[0]) return SetReason(reason, "not enough memory");
-        return TiffFailure(*reader, reason);
+        if (!reader->messages.first_error[0] && !reader->file.failed) return SetReason(why, "not enough memory");
+        return TiffFailure(*reader, why);
     }
-    if (reader->messages.tag_missing || !TiffDirectoryIsWhole(reader->tiff))
-        return SetReason(reason, "the file is cut short");
+    if (reader->messages.tag_missing || !TiffDirectoryIsWhole(reader)) return SetReason(why, "the file is cut short");
     TIFF* tiff = reader->tiff;
     uint16_t bits = 1;
     uint16_t samples = 1;
@@ -343,23 +405,39 @@ static int StartTiffReader(const char* path, TiffReader* reader, NativeInput* in
     reader->samples = samples;
     reader->separate_planes = planar == PLANARCONFIG_SEPARATE && samples > 1;
     reader->tiled = TIFFIsTiled(tiff);
-    if (!CheckImageSize(reader->width, reader->height, reason)) return 0;
-    if (!ChooseTiffColors(reader, reason)) return 0;
-    if (!PrepareTiffBuffers(reader, reason)) return 0;
-    input->width = static_cast<int32_t>(reader->width);
-    input->height = static_cast<int32_t>(reader->height);
-    input->dpi_x = TiffDpi(tiff, TIFFTAG_XRESOLUTION);
-    input->dpi_y = TiffDpi(tiff, TIFFTAG_YRESOLUTION);
+    if (!CheckImageSize(reader->width, reader->height, why)) return 0;
+    if (!ChooseTiffColors(reader, why)) return 0;
+    if (!PrepareTiffBuffers(reader, why)) return 0;
+    header->width = static_cast<int32_t>(reader->width);
+    header->height = static_cast<int32_t>(reader->height);
+    header->dpi_x = TiffDpi(tiff, TIFFTAG_XRESOLUTION);
+    header->dpi_y = TiffDpi(tiff, TIFFTAG_YRESOLUTION);
     return 1;
 }
 
-int OpenTiffInput(const char* path, NativeInput* input, NativeReason* reason)
+static void CloseTiffReader(ImageReader* opened)
 {
+    TiffReader* reader = TiffOf(opened);
+    if (!reader) return;
+    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
+    if (reader->tiff) TIFFClose(reader->tiff);
+    free(reader->raster);
+    for (uint8_t* block : reader->blocks) free(block);
+    free(reader->tile);
+    free(reader->samples_row);
+    free(reader);
+}
+
+static int OpenTiffReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
     TiffReader* reader = static_cast<TiffReader*>(calloc(1, sizeof(TiffReader)));
-    if (!reader) return SetReason(reason, "not enough memory");
-    input->tiff = reader;
-    if (StartTiffReader(path, reader, input, reason)) return 1;
-    CloseTiffInput(input);
+    if (!reader) return SetReason(why, "not enough memory");
+    if (StartTiffReader(reader, input, header, why)) {
+        *opened = reinterpret_cast<ImageReader*>(reader);
+        return 1;
+    }
+    CloseTiffReader(reinterpret_cast<ImageReader*>(reader));
     return 0;
 }
 
@@ -508,120 +586,106 @@ static int ReadTiffRgbaRow(TiffReader* reader, uint32_t y, uint8_t* bgr)
     return 1;
 }
 
-int ReadTiffRow(NativeInput* input, uint8_t* row, NativeReason* reason)
+static int ReadTiffRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
 {
-    TiffReader* reader = input->tiff;
+    TiffReader* reader = TiffOf(opened);
+    uint32_t y = static_cast<uint32_t>(row);
     if (reader->colors == kTiffThroughRgba) {
-        if (!ReadTiffRgbaRow(reader, static_cast<uint32_t>(input->rows_read), row)) return TiffFailure(*reader, reason);
+        if (!ReadTiffRgbaRow(reader, y, bgr)) return TiffFailure(*reader, why);
         return 1;
     }
-    const uint8_t* samples = TiffSamplesOfRow(reader, static_cast<uint32_t>(input->rows_read));
-    if (!samples) return TiffFailure(*reader, reason);
-    ConvertTiffRow(*reader, samples, row);
+    const uint8_t* samples = TiffSamplesOfRow(reader, y);
+    if (!samples) return TiffFailure(*reader, why);
+    ConvertTiffRow(*reader, samples, bgr);
     return 1;
 }
 
-void CloseTiffInput(NativeInput* input)
-{
-    TiffReader* reader = input->tiff;
-    if (!reader) return;
-    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
-    if (reader->tiff) TIFFClose(reader->tiff);
-    free(reader->raster);
-    for (uint8_t* block : reader->blocks) free(block);
-    free(reader->tile);
-    free(reader->samples_row);
-    free(reader);
-    input->tiff = nullptr;
-}
+const ImageReaderOps kTiffReader = {OpenTiffReader, ReadTiffRow, CloseTiffReader};
 
 // --- Writing ---------------------------------------------------------------
 
-// The Windows host writes TIFF through WIC with its defaults; WIC leaves the
-// compression to the encoder ("don't care"), and the encoder the host runs
-// under writes 8-bit RGB without compression, in strips of about 8 KiB.
+// 8-bit RGB without compression, in strips of about 8 KiB.
 constexpr uint16_t kTiffOutputCompression = COMPRESSION_NONE;
 
 struct TiffWriter {
+    TiffFile file;
     TIFF* tiff;
     TiffMessages messages;
+    uint32_t width;
+    uint32_t rows_written;
     uint8_t* rgb_row;  // the row turned to RGB for the file
 };
 
-// error: errno as the failed call left it (cleared before the call).
-static int TiffWriteFailure(const TiffWriter& writer, int error, NativeReason* reason)
+static TiffWriter* TiffWriterOf(ImageWriter* writer) { return reinterpret_cast<TiffWriter*>(writer); }
+
+// A failed write is the sink's to tell (the caller knows the file's reason).
+static int TiffWriteFailure(const TiffWriter& writer, char (&why)[kReasonSize])
 {
-    if (error) return SetReason(reason, "%s", DescribeWriteErrno(error));
+    if (writer.file.failed) return SetReason(why, "the file could not be written");
     if (writer.messages.first_error[0])
-        return SetReason(reason, "the file could not be written: %s", writer.messages.first_error);
-    return SetReason(reason, "the file could not be written");
+        return SetReason(why, "the file could not be written: %s", writer.messages.first_error);
+    return SetReason(why, "the file could not be written");
 }
 
-static void CloseTiffWriter(NativeOutput* output)
+static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
+                           char (&why)[kReasonSize])
 {
-    TiffWriter* writer = output->tiff;
-    if (!writer) return;
-    if (writer->tiff) TIFFClose(writer->tiff);
-    free(writer->rgb_row);
-    free(writer);
-    output->tiff = nullptr;
-}
-
-static int StartTiffWriter(const char* path, double dpi_x, double dpi_y, TiffWriter* writer,
-                           const NativeOutput& output, NativeReason* reason)
-{
-    writer->rgb_row = static_cast<uint8_t*>(malloc(size_t{3} * static_cast<size_t>(output.width)));
-    if (!writer->rgb_row) return SetReason(reason, "not enough memory");
-    errno = 0;
-    writer->tiff = OpenTiff(path, "w", &writer->messages);
-    if (!writer->tiff) return TiffWriteFailure(*writer, errno, reason);
+    writer->width = static_cast<uint32_t>(header.width);
+    writer->rgb_row = static_cast<uint8_t*>(malloc(size_t{3} * writer->width));
+    if (!writer->rgb_row) return SetReason(why, "not enough memory");
+    writer->file.sink = sink;
+    writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
+    if (!writer->tiff) return TiffWriteFailure(*writer, why);
     TIFF* tiff = writer->tiff;
-    int ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(output.width)) &&
-             TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(output.height)) &&
+    int ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, writer->width) &&
+             TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(header.height)) &&
              TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
              TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
              TIFFSetField(tiff, TIFFTAG_COMPRESSION, kTiffOutputCompression) &&
              TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
-             TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi_x) && TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi_y) &&
-             TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-    return ok ? 1 : TiffWriteFailure(*writer, 0, reason);
+    if (ok && header.dpi_x > 0.0 && header.dpi_y > 0.0)
+        ok = TIFFSetField(tiff, TIFFTAG_XRESOLUTION, header.dpi_x) &&
+             TIFFSetField(tiff, TIFFTAG_YRESOLUTION, header.dpi_y) &&
+             TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    return ok ? 1 : TiffWriteFailure(*writer, why);
 }
 
-int BeginTiffOutput(const char* path, double dpi_x, double dpi_y, NativeOutput* output,
-                    NativeReason* reason)
+static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+                     ImageWriter** begun, char (&why)[kReasonSize])
 {
+    *begun = nullptr;
     TiffWriter* writer = static_cast<TiffWriter*>(calloc(1, sizeof(TiffWriter)));
-    if (!writer) return SetReason(reason, "not enough memory");
-    output->tiff = writer;
-    if (StartTiffWriter(path, dpi_x, dpi_y, writer, *output, reason)) return 1;
-    CloseTiffWriter(output);
-    return 0;
+    if (!writer) return SetReason(why, "not enough memory");
+    *begun = reinterpret_cast<ImageWriter*>(writer);
+    return StartTiffWriter(writer, sink, header, why);
 }
 
-int WriteTiffRow(NativeOutput* output, const uint8_t* row, NativeReason* reason)
+static int WriteTiff(ImageWriter* begun, const uint8_t* bgr, char (&why)[kReasonSize])
 {
-    TiffWriter* writer = output->tiff;
-    size_t width = static_cast<size_t>(output->width);
-    memcpy(writer->rgb_row, row, 3 * width);
-    SwapRedAndBlue(writer->rgb_row, width);
-    errno = 0;
-    if (TIFFWriteScanline(writer->tiff, writer->rgb_row, static_cast<uint32_t>(output->rows_written), 0) != 1)
-        return TiffWriteFailure(*writer, errno, reason);
+    TiffWriter* writer = TiffWriterOf(begun);
+    memcpy(writer->rgb_row, bgr, size_t{3} * writer->width);
+    SwapRedAndBlue(writer->rgb_row, writer->width);
+    if (TIFFWriteScanline(writer->tiff, writer->rgb_row, writer->rows_written, 0) != 1)
+        return TiffWriteFailure(*writer, why);
+    writer->rows_written += 1;
     return 1;
 }
 
-int FinishTiffOutput(NativeOutput* output, NativeReason* reason)
+static int FinishTiff(ImageWriter* begun, char (&why)[kReasonSize])
 {
-    TiffWriter* writer = output->tiff;
-    errno = 0;
-    int ok = TIFFFlush(writer->tiff) ? 1 : TiffWriteFailure(*writer, errno, reason);
-    CloseTiffWriter(output);
-    return ok;
+    TiffWriter* writer = TiffWriterOf(begun);
+    return TIFFFlush(writer->tiff) ? 1 : TiffWriteFailure(*writer, why);
 }
 
-void AbandonTiffOutput(NativeOutput* output)
+static void EndTiff(ImageWriter* begun)
 {
-    CloseTiffWriter(output);
+    TiffWriter* writer = TiffWriterOf(begun);
+    if (!writer) return;
+    if (writer->tiff) TIFFClose(writer->tiff);
+    free(writer->rgb_row);
+    free(writer);
 }
+
+const ImageWriterOps kTiffWriter = {BeginTiff, WriteTiff, FinishTiff, EndTiff};

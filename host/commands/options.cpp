@@ -7,6 +7,7 @@
 #include "host/platform/options_dialog.h"
 #include "host/platform/plugin_loader.h"
 #include "host/platform/system_folders.h"
+#include "plugin/module.h"
 
 // Natively there is no dialog: the library has no FilterOption, and the
 // status is that of an export missing. The branch not taken is not compiled

@@ -42,7 +42,7 @@ int RunPatterns(const HostCommandLine& line)
     LoadSettings(settings_dir);
     char folder[kPathSize];
     PatternFolderPath(folder, "");
-    if (!BuildPatternLibrary() || pattern_library.count == 0) {
+    if (!BuildPatternLibrary(folder) || pattern_library.count == 0) {
         FreePatternLibrary();
         ReportError("no pattern files in %s: put *.bmp files there.", folder);
         return kExitNoPatterns;

@@ -25,7 +25,7 @@ int CheckPatternInFolder(const char* name, const char* ending)
     if (IsFileInPatternFolder(name)) return 1;
     char folder[kPathSize];
     PatternFolderPath(folder, "");
-    if (!BuildPatternLibrary() || pattern_library.count == 0) {
+    if (!BuildPatternLibrary(folder) || pattern_library.count == 0) {
         FreePatternLibrary();
         ReportError("no pattern file '%s' in %s (it holds no patterns)%s", name, folder, ending);
         return 0;

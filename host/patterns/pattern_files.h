@@ -3,11 +3,11 @@
 #pragma once
 
 #include "pattern/library.h"
-#include "plugin/module.h"
+#include "plugin/pattern_folder.h"
 
 #include <cstdint>
 
-// The folder and its files' paths are pattern/library.h's PatternFolderPath
+// The folder and its files' paths are plugin/pattern_folder.h's PatternFolderPath
 // (the plug-in's own rule: nowhere without a module folder).
 
 // 1 when a file of that name lies in the pattern folder (one the plug-in can

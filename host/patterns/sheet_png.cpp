@@ -5,7 +5,6 @@
 #include "host/platform/output_file.h"
 #include "host/rows/row_sink.h"
 
-
 int WriteSheetPng(const char* path, SheetPixels sheet)
 {
     char why[kReasonSize] = "";
@@ -14,11 +13,9 @@ int WriteSheetPng(const char* path, SheetPixels sheet)
         ReportError("cannot write the sheet '%s': %s.", path, why);
         return 0;
     }
-    // The PNG writer needs none of the system's codecs.
-    const SystemCodecs no_codecs = {nullptr};
-    const RowSinkOptions options = {sheet.width, sheet.height, 96.0, 96.0, 0};
+    const ImageHeader header = {sheet.width, sheet.height, 96.0, 96.0};
     RowSink sink;
-    int written = BeginRowSink(no_codecs, kFormatPng, options, &output, &sink, why);
+    int written = BeginRowSink(kFormatPng, header, ImageWriteSettings{0}, &output, &sink, why);
     for (int32_t row = 0; written && row < sheet.height; ++row)
         written = WriteSinkRow(&sink, sheet.pixels + static_cast<size_t>(row) * sheet.stride, why);
     if (written) written = FinishRowSink(&sink, why);

@@ -34,3 +34,8 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize]);
 // Closes and removes the temporary file of an output that is not going to be
 // written; nothing when there is none.
 void AbandonOutputFile(OutputFile* output);
+
+// Removes the temporary file of the output being written, if any: what an
+// interrupt leaves of the run. Called by the interrupt watcher while it holds
+// the interrupt lock (host/platform/interrupts.h).
+void RemovePendingOutput();

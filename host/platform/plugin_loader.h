@@ -2,7 +2,7 @@
 #pragma once
 
 #include "include/zq_mesh.h"
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 struct HostPlugin {
     void* module;  // the loaded module; null when none

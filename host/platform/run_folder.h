@@ -2,7 +2,7 @@
 // settings (host/apply/run_settings.h).
 #pragma once
 
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 
 // Makes a folder no other run uses in the system's temporary folder; dir is

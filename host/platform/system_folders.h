@@ -2,7 +2,7 @@
 // default plug-in file and settings folder, and making folders.
 #pragma once
 
-#include "plugin/module.h"
+#include "platform/paths.h"
 
 #include <cstddef>
 

@@ -5,12 +5,12 @@
 
 static RowFlow* row_flow = nullptr;
 
-int BeginRowFlow(RowSource* source, RowSink* sink, RowFlow* flow)
+int BeginRowFlow(InputImage* source, RowSink* sink, RowFlow* flow)
 {
     memset(flow, 0, sizeof *flow);
     flow->source = source;
     flow->sink = sink;
-    flow->scratch = static_cast<uint8_t*>(malloc(3 * static_cast<size_t>(source->width)));
+    flow->scratch = static_cast<uint8_t*>(malloc(3 * static_cast<size_t>(source->header.width)));
     return flow->scratch != nullptr;
 }
 
@@ -35,15 +35,16 @@ int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uin
 {
     RowFlow* flow = row_flow;
     if (!flow || flow->failure != kFlowOk || !pixels) return 0;
-    RowSource* source = flow->source;
+    InputImage* source = flow->source;
+    const ImageHeader& header = source->header;
     int32_t first = 0;
     int32_t last = 0;
-    if (row < 0 || row >= source->height || !ClipSpan(source->width, x_first, x_last, &first, &last))
+    if (row < 0 || row >= header.height || !ClipSpan(header.width, x_first, x_last, &first, &last))
         return 0;
     // first >= x_first, so the offset is never negative.
     uint8_t* destination = pixels + 3 * static_cast<size_t>(static_cast<int64_t>(first) - x_first);
-    int whole_row = first == 0 && last == source->width - 1;
-    if (!ReadSourceRow(source, row, whole_row ? destination : flow->scratch, flow->why)) {
+    int whole_row = first == 0 && last == header.width - 1;
+    if (!ReadInputImageRow(source, row, whole_row ? destination : flow->scratch, flow->why)) {
         flow->failure = kFlowInput;
         return 0;
     }
@@ -57,8 +58,8 @@ int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, ui
 {
     RowFlow* flow = row_flow;
     if (!flow || flow->failure != kFlowOk || !pixels) return 0;
-    int32_t width = flow->source->width;
-    if (row != flow->rows_written || row >= flow->source->height || x_first > 0 || x_last < width - 1) {
+    int32_t width = flow->source->header.width;
+    if (row != flow->rows_written || row >= flow->source->header.height || x_first > 0 || x_last < width - 1) {
         SetReason(flow->why, "the filter handed back row %d, columns %d to %d, when all of row %d was due",
                   row, x_first, x_last, flow->rows_written);
         flow->failure = kFlowFilter;

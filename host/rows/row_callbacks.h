@@ -8,7 +8,7 @@
 #include "host/platform/plugin_loader.h"
 #include "host/base/reason.h"
 #include "host/rows/row_sink.h"
-#include "host/rows/row_source.h"
+#include "host/codecs/image_reader.h"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ enum RowFlowFailure {
 // One filter run's rows. After the first failure the callbacks do nothing
 // more: the plug-in goes on to its end, and the run is reported as failed.
 struct RowFlow {
-    RowSource* source;
+    InputImage* source;
     RowSink* sink;
     int32_t rows_written;  // rows handed to the writer, top to bottom
     uint8_t* scratch;      // one row, for spans that are not the whole row
@@ -32,7 +32,7 @@ struct RowFlow {
 
 // Starts the rows of one run between source and sink. 0 when there is no
 // memory for the scratch row.
-int BeginRowFlow(RowSource* source, RowSink* sink, RowFlow* flow);
+int BeginRowFlow(InputImage* source, RowSink* sink, RowFlow* flow);
 void EndRowFlow(RowFlow* flow);
 
 // The flow the callbacks work on, for the length of one filter run.

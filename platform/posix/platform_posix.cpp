@@ -1,7 +1,8 @@
 // The platform services of the native build that every native link shares:
 // POSIX files and directories and the host's progress record. Memory blocks
 // and the wait cursor come from posix_product.cpp in the shipped library and
-// from posix_testing.cpp in the tests, which count them.
+// the native zqhost, and from posix_testing.cpp in the tests, fuzz targets and
+// benchmarks, which count them.
 //
 // Paths are used as given. A backslash is an ordinary character of a Linux
 // file name, so it is never taken for a separator: a folder the host names
@@ -180,7 +181,10 @@ static PosixSearch* ReadMatchingNames(const char* folder, const char* mask)
         if (!entry) break;
         const char* name = entry->d_name;
         if (!strcmp(name, ".") || !strcmp(name, "..") || strlen(name) >= kFoundNameSize) continue;
-        // The mask is taken literally but for its wildcards.
+        // fnmatch reads the mask: '*' and '?' as wildcards, as Windows' search
+        // has them, and also "[...]" as a set of characters, which Windows
+        // takes literally; a backslash is an ordinary character (FNM_NOESCAPE).
+        // The core searches with "*.bmp" alone, where none of that differs.
         if (fnmatch(mask, name, FNM_CASEFOLD | FNM_NOESCAPE) == 0) complete = AddName(search, &room, name);
     }
     closedir(dir);

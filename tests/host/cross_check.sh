@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The same result everywhere: the native zqhost and zqhost.exe under Wine
 # apply every shipped pattern, in a few colours, to the same pictures (BMP and
-# PNG in several forms, widths 1 to 33, and one of 3000 x 2000), writing BMP
-# and PNG; each pair of outputs must be the same file (both hosts use the same
-# writers), or where the bytes differ hold the same pixels. Their sheets of
-# the patterns must hold the same pixels too.
+# PNG in several forms, widths 1 to 33, and one of 3000 x 2000 as BMP, PNG,
+# JPEG and TIFF), writing BMP and PNG; and one pattern to JPEG and TIFF in
+# the forms their readers convert, writing every format. Each pair of outputs
+# must be the same file (both hosts use the same codec code), or where the
+# bytes differ hold the same pixels. Their sheets of the patterns must hold
+# the same pixels too.
 #
 #   cross_check.sh
 #
@@ -61,6 +63,38 @@ for width in $(seq 1 33); do
 done
 "$MAGICK" -size 3000x2000 -seed 3 plasma:fractal -attenuate 0.2 +noise Gaussian -depth 8 "BMP3:$scratch/large/big-bmp.bmp"
 "$MAGICK" "$scratch/large/big-bmp.bmp" "PNG24:$scratch/large/big-png.png"
+"$MAGICK" "$scratch/large/big-bmp.bmp" -quality 85 "JPEG:$scratch/large/big-jpg.jpg"
+"$MAGICK" "$scratch/large/big-bmp.bmp" -compress lzw "TIFF:$scratch/large/big-tif.tif"
+
+# JPEG and TIFF in the forms their readers convert, 37 x 23: odd sizes, so
+# that chroma blocks and tiles stick out.
+mkdir -p "$scratch/forms"
+"$MAGICK" -size 37x23 -seed 7 "gradient:rgb(250,20,40)-rgb(10,200,230)" -attenuate 0.5 +noise Gaussian \
+    -depth 16 "$scratch/forms.miff"
+form_list=(
+    "ycc420.jpg -quality 85 -sampling-factor 2x2,1x1,1x1"
+    "ycc444.jpg -quality 85 -sampling-factor 1x1,1x1,1x1"
+    "grey.jpg -colorspace gray"
+    "progressive.jpg -interlace JPEG"
+    "cmyk.jpg -colorspace cmyk"
+    "lzw.tif -depth 8 -compress LZW -define tiff:predictor=2"
+    "zip16.tif -depth 16 -compress Zip"
+    "jpeg.tif -depth 8 -compress JPEG"
+    "tiled.tif -depth 8 -compress LZW -define tiff:tile-geometry=16x16"
+    "planes.tif -depth 8 -interlace Plane"
+    "palette.tif -depth 8 -colors 50 -type Palette"
+    "ycbcr.tif -depth 8 -colorspace YCbCr -compress LZW"
+    "zstd.tif -depth 8 -compress Zstd"
+    "lzma.tif -depth 8 -compress LZMA"
+    "webp.tif -depth 8 -compress WebP"
+    "bigtiff.tif -depth 8 -define tiff:format=bigtiff"
+)
+for form in "${form_list[@]}"; do
+    read -r name options <<<"$form"
+    # shellcheck disable=SC2086 # the options are words
+    "$MAGICK" "$scratch/forms.miff" $options "$scratch/forms/$name" || fail "ImageMagick: $name"
+done
+rm -f "$scratch/forms.miff"
 
 # run HOST PATTERN COLOR FORMAT: every picture through HOST into
 # $scratch/HOST/PATTERN-COLOR-FORMAT/.
@@ -86,6 +120,16 @@ for index in "${!patterns[@]}"; do
         color=${colors[$(((index + format_index) % 3))]}
         run native "${patterns[$index]}" "$color" "$format"
         run windows "${patterns[$index]}" "$color" "$format"
+    done
+done
+for host in native windows; do
+    program=("$ZQ_NATIVE_ZQHOST")
+    [ "$host" = windows ] && program=(wine "$ZQHOST")
+    for format in png bmp jpg tif; do
+        "${program[@]}" apply "$scratch/forms/*" --out-dir "$scratch/$host/forms-$format" --format "$format" \
+            --pattern dots2.bmp --color 30,90,250 --settings "$scratch/settings" \
+            >"$scratch/stdout" 2>"$scratch/stderr" ||
+            fail "$host: the JPEG and TIFF forms to $format: status $?: $(grep '^zqhost: ' "$scratch/stderr")"
     done
 done
 
@@ -124,13 +168,14 @@ while IFS= read -r -d '' native_file; do
         fail "zqhost.exe wrote no $windows_file"
     elif ! cmp -s "$native_file" "$windows_file"; then
         case "$native_file" in
-        *.bmp) fail "the BMP files differ: $native_file $windows_file" ;;
-        *) same_pixels "$native_file" "$windows_file" "the PNG files" ;;
+        *.png) same_pixels "$native_file" "$windows_file" "the PNG files" ;;
+        *) fail "the files differ: $native_file $windows_file" ;;
         esac
     fi
 done < <(find "$scratch/native" -type f -print0)
-# Each pattern: 99 small pictures and 2 large ones, in 2 formats.
-expected=$((${#patterns[@]} * 2 * (99 + 2)))
+# Each pattern: 99 small pictures and 4 large ones, in 2 formats; each form
+# in 4 formats.
+expected=$((${#patterns[@]} * 2 * (99 + 4) + ${#form_list[@]} * 4))
 windows_count=$(find "$scratch/windows" -type f | wc -l)
 [ "$compared" -eq "$expected" ] && [ "$windows_count" -eq "$expected" ] ||
     fail "outputs: $compared from the native zqhost, $windows_count from zqhost.exe, $expected expected"

@@ -5,7 +5,7 @@
 #
 # ctest runs one CASE per test inside scripts/with-wine. The environment names
 # the programs: ZQHOST, ZQ_PLUGIN_DIR (folder of ZQ_MESH.dll), ZQ_STUB_PLUGIN,
-# ZQ_SCRIPTED_PLUGIN, ZQ_WIC_DECODE, ZQ_OPTIONS_DRIVER, ZQ_BUILD_DIR and
+# ZQ_SCRIPTED_PLUGIN, ZQ_WIC_DECODE, ZQ_OPTIONS_DRIVER, ZQ_OBJDUMP, ZQ_BUILD_DIR and
 # ZQ_SCRATCH. Exit 0 when every check of the case held, 1 when one failed.
 set -u
 
@@ -31,8 +31,6 @@ if [ -n "${ZQ_NATIVE:-}" ]; then
     native=1
     plugin_name=libzq_mesh.so
     sep=/
-    # libpng tells a file cut short from a damaged one; WIC says the one for both.
-    png_cut_reason="cut short"
     # Each case's runs keep their temporary folders to themselves, and none
     # comes near the user's own settings; both beside the case's folder, so
     # that what a case finds in it is its own.
@@ -44,7 +42,6 @@ else
     native=""
     plugin_name=ZQ_MESH.dll
     sep='\'
-    png_cut_reason="damaged or truncated"
 fi
 expect_stderr() {
     grep -qF -- "$1" <<<"$err" || fail "$2: stderr lacks '$1'; it was: $err"
@@ -92,7 +89,8 @@ expect_valid_png() {
     pngcheck -v "$1" >"$scratch/pngcheck.log" 2>&1 || fail "$2: pngcheck refuses $1: $(tail -3 "$scratch/pngcheck.log")"
 }
 
-# The system's own decoder (WIC) reads the file as the expected picture.
+# Windows' own decoder (WIC), which zqhost does not use, reads the file as the
+# expected picture.
 expect_wic_pixels() {
     wine "$ZQ_WIC_DECODE" "$1" "$scratch/wic.ppm" 2>"$scratch/wic.log" ||
         fail "$3: WIC cannot decode $1: $(cat "$scratch/wic.log")"
@@ -308,9 +306,8 @@ apply_output_formats)
 
 apply_large)
     # 4000 x 1500: the BMP file (18 MB) is more than one mapped view of it,
-    # read bottom-up and top-down, and more rows than the host hands WIC in
-    # one call, both for frames read as they stand and for converted ones
-    # (RGBA).
+    # read bottom-up and top-down, and a PNG with alpha, which libpng
+    # converts as it reads.
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern" --color 0,255,255
     "$MAGICK" -size 1500x4000 gradient:red-blue -rotate 90 \( -size 4000x1500 gradient:lime-black \) \
@@ -328,8 +325,7 @@ apply_large)
 
 apply_resolution)
     # The input's resolution is carried to the output, through every reader
-    # and writer; a BMP file without one counts as 96 dots per inch, as the
-    # system's decoder has it.
+    # and writer; a BMP file without one counts as 96 dots per inch.
     make_pattern clear -size 2x2 xc:white -type truecolor
     zq config --settings "$scratch/settings" --pattern "$pattern"
     make_source "$scratch/source.png"
@@ -491,7 +487,7 @@ errors_input_streams)
     damaged=(
         "cut_rows.bmp good.bmp cut:1500 cut short"       # 1: half the rows missing
         "cut_rle.bmp good_rle.bmp cut:-40 cut short"     # 2: the RLE data ends early
-        "cut.png good.png cut:-200 $png_cut_reason"      # 3: a PNG cut short
+        "cut.png good.png cut:-200 cut short"            # 3: a PNG cut short
         "wide.bmp good.bmp 18:4:1000000 cut short"       # 4: a width far beyond the file's rows
         "tall.bmp good.bmp 22:4:-2147483647 cut short"   # 5: top-down, far too many rows
         "zero_height.bmp good.bmp 22:4:0 height"         # 6
@@ -501,12 +497,10 @@ errors_input_streams)
         "offset.bmp good.bmp 10:4:4000000000 cut short"  # 10: the rows begin past the end
         "planes.bmp good.bmp 26:2:3 plane"               # 11
     )
-    # The native readers of JPEG and TIFF check a file to its end.
-    if [ -n "$native" ]; then
-        "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/good.jpg"
-        "$MAGICK" "$scratch/source.png" -compress lzw "TIFF:$scratch/good.tif"
-        damaged+=("cut.jpg good.jpg cut:-300 cut short" "cut.tif good.tif cut:-100 cut short")
-    fi
+    # The readers of JPEG and TIFF check a file to its end.
+    "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/good.jpg"
+    "$MAGICK" "$scratch/source.png" -compress lzw "TIFF:$scratch/good.tif"
+    damaged+=("cut.jpg good.jpg cut:-300 cut short" "cut.tif good.tif cut:-100 cut short")
     for row in "${damaged[@]}"; do
         read -r name source how reason <<<"$row"
         cp "$scratch/$source" "$scratch/$name"
@@ -1088,6 +1082,20 @@ help_and_version)
     grep -qE "zqhost (apply|config|title|options)" <<<"$err" && fail "usage error shows other commands: $err"
     ;;
 
+exe_imports)
+    # zqhost.exe reads and writes images with its own static codec libraries:
+    # it imports no system codecs (windowscodecs.dll) and no COM (ole32.dll,
+    # oleaut32.dll), only these system DLLs.
+    imports=$("$ZQ_OBJDUMP" -p "$ZQHOST" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+    [ -n "$imports" ] || fail "objdump lists no imports of $ZQHOST"
+    for dll in $imports; do
+        case "$dll" in
+        kernel32.dll | user32.dll | gdi32.dll | shell32.dll | msvcrt.dll | advapi32.dll) ;;
+        *) fail "zqhost.exe imports $dll" ;;
+        esac
+    done
+    ;;
+
 options_no_patterns)
     # A copy of the plug-in beside which there is no zq_mesh folder.
     mkdir -p "$scratch/lonely"
@@ -1243,6 +1251,35 @@ native_device_output)
     [ -p "$scratch/out/pipe.png" ] || fail "the pipe was replaced"
     [ -c /dev/full ] && [ -c /dev/null ] || fail "a device was replaced"
     expect_no_temporary "$scratch/out" "device outputs"
+    ;;
+
+native_stream_input)
+    # An input from a pipe (as /dev/stdin or a process substitution gives it)
+    # is read as it comes: its first bytes tell the format and go on to the
+    # reader, so PNG and JPEG give what the file gives; BMP and TIFF, which
+    # need seeking, are refused in one line.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 20,200,90
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" "PNG24:$scratch/in.png"
+    "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/in.jpg"
+    "$MAGICK" "$scratch/source.png" "BMP3:$scratch/in.bmp"
+    "$MAGICK" "$scratch/source.png" "TIFF:$scratch/in.tif"
+    for input in in.png in.jpg; do
+        zq apply "$scratch/$input" "$scratch/file.png" --settings "$scratch/settings"
+        expect_status 0 "$input from its file"
+        zq apply <(cat "$scratch/$input") "$scratch/piped.png" --settings "$scratch/settings"
+        expect_status 0 "$input from a pipe"
+        same_pixels "$scratch/piped.png" "$scratch/file.png" "$input from a pipe"
+    done
+    for row in "in.bmp BMP" "in.tif TIFF"; do
+        read -r input format <<<"$row"
+        zq apply <(cat "$scratch/$input") "$scratch/refused.png" --settings "$scratch/settings"
+        expect_status 3 "$input from a pipe"
+        expect_stderr "a $format file is read only from a regular file (not a pipe or a device)." "$input"
+        expect_one_error_line "$input from a pipe"
+        expect_no_file "$scratch/refused.png" "$input from a pipe"
+    done
     ;;
 
 *)

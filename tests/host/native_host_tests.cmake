@@ -22,6 +22,7 @@ set(ZQ_NATIVE_HOST_TEST_CASES
     native_options
     native_defaults
     native_device_output
+    native_stream_input
 )
 # The memory bound holds for the program as it ships; a sanitized build keeps
 # freed memory aside on purpose.

@@ -123,6 +123,6 @@ add_custom_target(codec_test_images DEPENDS ${ZQ_CODEC_OUTPUTS})
 
 # zlib's checksum mends the PNG chunks the tests damage.
 find_package(ZLIB REQUIRED)
-target_link_libraries(native_test_image_codecs PRIVATE zq_native_codecs ZLIB::ZLIB)
+target_link_libraries(native_test_image_codecs PRIVATE ZLIB::ZLIB)
 target_compile_definitions(native_test_image_codecs PRIVATE ZQ_CODEC_IMAGES="${ZQ_CODEC_IMAGES}")
 add_dependencies(native_test_image_codecs codec_test_images)

@@ -1,14 +1,11 @@
 #include "colorsel/custom_colors.h"
 
 #include "platform/posix/posix_testing.h"
-#include "plugin/module.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-
 
 namespace {
 
@@ -17,16 +14,10 @@ protected:
     void SetUp() override
     {
         dir = MakeScratchDir("settings");
-        ASSERT_LT(dir.size(), sizeof remembered_settings_dir);
-        strncpy(remembered_settings_dir, dir.c_str(), sizeof remembered_settings_dir - 1);
         for (int32_t slot = 0; slot < kCustomColorSlots; ++slot)
             custom_colors[slot] = 0xA0B0C0D0u + static_cast<uint32_t>(slot);
     }
-    void TearDown() override
-    {
-        PosixSetRecordWriteLimit(-1);
-        memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
-    }
+    void TearDown() override { PosixSetRecordWriteLimit(-1); }
     std::string FilePath() const { return dir + kCustomColorsFileName; }
 
     std::string dir;
@@ -49,7 +40,7 @@ uint32_t WordAt(const Bytes& bytes, size_t at)
 
 TEST_F(CustomColorsFile, MissingFileLeavesTheSlots)
 {
-    EXPECT_EQ(0, LoadCustomColors());
+    EXPECT_EQ(0, LoadCustomColors(dir.c_str()));
     for (int32_t slot = 0; slot < kCustomColorSlots; ++slot)
         EXPECT_EQ(0xA0B0C0D0u + static_cast<uint32_t>(slot), custom_colors[slot]) << slot;
 }
@@ -57,7 +48,7 @@ TEST_F(CustomColorsFile, MissingFileLeavesTheSlots)
 TEST_F(CustomColorsFile, FullFileFillsAllThirtySlotsLittleEndian)
 {
     WriteFileBytes(FilePath(), CountingFile(kCustomColorsFileSize));
-    EXPECT_EQ(1, LoadCustomColors());
+    EXPECT_EQ(1, LoadCustomColors(dir.c_str()));
     EXPECT_EQ(0x04030201u, custom_colors[0]);
     EXPECT_EQ(0x201F1E1Du, custom_colors[7]);
     EXPECT_EQ(0x78777675u, custom_colors[29]);  // slots without a swatch come from the file too
@@ -66,7 +57,7 @@ TEST_F(CustomColorsFile, FullFileFillsAllThirtySlotsLittleEndian)
 TEST_F(CustomColorsFile, ShortFileReplacesOnlyTheBytesItHolds)
 {
     WriteFileBytes(FilePath(), CountingFile(50));
-    EXPECT_EQ(1, LoadCustomColors());
+    EXPECT_EQ(1, LoadCustomColors(dir.c_str()));
     EXPECT_EQ(0x302F2E2Du, custom_colors[11]);  // bytes 44..47
     // Slot 12 gets file bytes 48 and 49 as its low bytes and keeps its top two.
     EXPECT_EQ(0xA0B03231u, custom_colors[12]);
@@ -78,9 +69,9 @@ TEST_F(CustomColorsFile, LongFileGivesItsFirst120Bytes)
 {
     Bytes bytes = CountingFile(200);
     WriteFileBytes(FilePath(), bytes);
-    EXPECT_EQ(1, LoadCustomColors());
+    EXPECT_EQ(1, LoadCustomColors(dir.c_str()));
     EXPECT_EQ(WordAt(bytes, 116), custom_colors[29]);
-    SaveCustomColors();
+    SaveCustomColors(dir.c_str());
     Bytes saved = ReadFileBytes(FilePath());
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + kCustomColorsFileSize), saved);
 }
@@ -90,7 +81,7 @@ TEST_F(CustomColorsFile, SaveWritesExactly120BytesAndCarriesTopBytes)
     for (int32_t slot = 0; slot < kCustomColorSlots; ++slot) custom_colors[slot] = 0;
     custom_colors[7] = ColorWordOf(255, 128, 0);
     custom_colors[3] = 0x7F010203u;  // a top byte as a file may hold it
-    ASSERT_EQ(1, SaveCustomColors());
+    ASSERT_EQ(1, SaveCustomColors(dir.c_str()));
     Bytes saved = ReadFileBytes(FilePath());
     ASSERT_EQ(kCustomColorsFileSize, saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
@@ -101,7 +92,7 @@ TEST_F(CustomColorsFile, SaveWritesExactly120BytesAndCarriesTopBytes)
     }
     // And the file reads back into the same slots.
     custom_colors[3] = custom_colors[7] = 0;
-    EXPECT_EQ(1, LoadCustomColors());
+    EXPECT_EQ(1, LoadCustomColors(dir.c_str()));
     EXPECT_EQ(0x000080FFu, custom_colors[7]);
     EXPECT_EQ(0x7F010203u, custom_colors[3]);
 }
@@ -111,7 +102,7 @@ TEST_F(CustomColorsFile, FailedSaveLeavesTheOldFile)
     Bytes old = CountingFile(kCustomColorsFileSize);
     WriteFileBytes(FilePath(), old);
     PosixSetRecordWriteLimit(50);  // the disk fills up halfway through the record
-    EXPECT_EQ(0, SaveCustomColors());
+    EXPECT_EQ(0, SaveCustomColors(dir.c_str()));
     PosixSetRecordWriteLimit(-1);
     EXPECT_EQ(old, ReadFileBytes(FilePath()));
 }
@@ -120,27 +111,26 @@ TEST_F(CustomColorsFile, OverlongFolderReadsAndWritesNothing)
 {
     // A folder whose path leaves no room for "coldlg.dat" in 255 characters.
     std::string long_dir = dir + std::string(250 - dir.size(), 'd') + "/";
-    ASSERT_LT(long_dir.size(), sizeof remembered_settings_dir);
-    strncpy(remembered_settings_dir, long_dir.c_str(), sizeof remembered_settings_dir - 1);
+    ASSERT_LT(long_dir.size(), kPathSize);
     char path[kPathSize];
-    EXPECT_EQ(0, CustomColorsPath(path));
+    EXPECT_EQ(0, CustomColorsPath(path, long_dir.c_str()));
     EXPECT_STREQ("", path);
-    EXPECT_EQ(0, LoadCustomColors());
-    EXPECT_EQ(0, SaveCustomColors());
+    EXPECT_EQ(0, LoadCustomColors(long_dir.c_str()));
+    EXPECT_EQ(0, SaveCustomColors(long_dir.c_str()));
     EXPECT_EQ(0xA0B0C0D0u, custom_colors[0]);
 }
 
 TEST_F(CustomColorsFile, NoRememberedFolderReadsAndWritesNothing)
 {
-    // What is left when the host's folder was too long to be remembered.
-    remembered_settings_dir[0] = '\0';
+    // What is left when the host's folder was too long to be remembered: an
+    // empty folder.
     std::string here = MakeScratchDir("current");
     InCurrentFolder current(here);
     ASSERT_TRUE(current.entered);
     WriteFileBytes(kCustomColorsFileName, CountingFile(kCustomColorsFileSize));
-    EXPECT_EQ(0, LoadCustomColors());
+    EXPECT_EQ(0, LoadCustomColors(""));
     EXPECT_EQ(0xA0B0C0D0u, custom_colors[0]);
-    EXPECT_EQ(0, SaveCustomColors());
+    EXPECT_EQ(0, SaveCustomColors(""));
     EXPECT_EQ(CountingFile(kCustomColorsFileSize), ReadFileBytes(kCustomColorsFileName));
 }
 

@@ -40,98 +40,86 @@ kit::BmpPicture PatternFromText(const std::vector<std::string>& rows)
     return picture;
 }
 
-}  // namespace
-
-TEST_F(FilterRun, TilesThePatternFromTheTopLeftInTheFillColour)
+// Pure yellow and black (blue 0) are ink; pure blue and white with a blue of
+// 254 are not.
+kit::BmpPicture FourColours()
 {
-    std::vector<std::string> rows = {"#..", ".#."};
-    AddPattern("p.bmp", PatternFromText(rows));
-    WriteSettings(settings, 200, 100, 50, "p.bmp");
-    kit::MemoryImage host;
-    kit::FillImage(host, 7, 5);
-    Bytes original = host.pixels;
-
-    EXPECT_EQ(1, RunFilter(host, settings));
-    const uint8_t fill[3] = {50, 100, 200};
-    EXPECT_EQ(kit::InkRuleResult(original, 7, 5, kit::InkMapOfText(rows), fill), host.pixels);
-    // Pixel (6, 4) takes pattern pixel (0, 0), the top-left one: ink.
-    EXPECT_EQ(0, memcmp(&host.pixels[3 * (4 * 7 + 6)], fill, 3));
-}
-
-TEST_F(FilterRun, PatternWiderThanTheImageAndTallerThanIt)
-{
-    std::vector<std::string> rows(3, std::string(400, '.'));
-    rows[0][9] = '#';
-    rows[1][10] = '#';  // beyond the image: never counts
-    rows[2][0] = '#';
-    AddPattern("wide.bmp", PatternFromText(rows));
-    WriteSettings(settings, 1, 2, 3, "wide.bmp");
-    kit::MemoryImage host;
-    kit::FillImage(host, 10, 2);
-    Bytes original = host.pixels;
-    EXPECT_EQ(1, RunFilter(host, settings));
-    const uint8_t fill[3] = {3, 2, 1};
-    EXPECT_EQ(kit::InkRuleResult(original, 10, 2, kit::InkMapOfText(rows), fill), host.pixels);
-}
-
-TEST_F(FilterRun, OnlyTheLowByteOfEachComponentIsWritten)
-{
-    AddPattern("ink.bmp", PatternFromText({"#"}));
-    WriteSettings(settings, 300, 256 + 7, -1, "ink.bmp");
-    kit::MemoryImage host;
-    kit::FillImage(host, 3, 1);
-    EXPECT_EQ(1, RunFilter(host, settings));
-    EXPECT_EQ(Bytes({255, 7, 44, 255, 7, 44, 255, 7, 44}), host.pixels);
-}
-
-TEST_F(FilterRun, OnlyABlueByteOfZeroIsInk)
-{
-    // Pure yellow (blue 0) is ink, pure blue is not, whatever red and green are.
     kit::BmpPicture picture;
     picture.width = 4;
     picture.height = 1;
     picture.bits = 24;
     picture.pixels = {0xFFFF00, 0x0000FF, 0x000000, 0xFFFFFE};
-    AddPattern("colours.bmp", picture);
-    WriteSettings(settings, 9, 9, 9, "colours.bmp");
-    kit::MemoryImage host;
-    kit::FillImage(host, 4, 1);
-    Bytes original = host.pixels;
-    EXPECT_EQ(1, RunFilter(host, settings));
-    Bytes expected = original;
-    for (int x : {0, 2}) memset(&expected[3 * x], 9, 3);
-    EXPECT_EQ(expected, host.pixels);
+    return picture;
 }
 
-TEST_F(FilterRun, PalettePatternsAreConvertedFirst)
+// A 1-bit pattern of alternating entries: 0 yellow (ink), 1 white (paper).
+kit::BmpPicture OneBitChecks()
 {
-    // A 1-bit pattern: entry 0 yellow (ink), entry 1 white (paper).
     kit::BmpPicture picture;
     picture.width = 3;
     picture.height = 2;
     picture.bits = 1;
     picture.palette = {0xFFFF00, 0xFFFFFF};
     picture.pixels = kit::PixelsOf(3, 2, [](int32_t x, int32_t y) { return (x + y) % 2; });
-    AddPattern("one.bmp", picture);
-    WriteSettings(settings, 0, 0, 0, "one.bmp");
-    kit::MemoryImage host;
-    kit::FillImage(host, 5, 3);
-    Bytes original = host.pixels;
-    EXPECT_EQ(1, RunFilter(host, settings));
-    const uint8_t black[3] = {0, 0, 0};
-    EXPECT_EQ(kit::InkRuleResult(original, 5, 3, kit::InkMapOfText({"#.#", ".#."}), black), host.pixels);
+    return picture;
 }
 
-TEST_F(FilterRun, NoInkLeavesTheImageButStillRunsEveryRow)
+}  // namespace
+
+// The pattern's ink, tiled from the image's top-left corner, takes the fill
+// colour and the rest of the image stays; every row is read and written back.
+// Each case gives the pattern, the settings' colour and the image's size, and
+// what the run must leave: the ink as rows of '#' (tiled by the plain rule),
+// the bytes it writes there (blue, green, red), and pixels checked by hand.
+TEST_F(FilterRun, ThePatternsInkTakesTheFillColour)
 {
-    AddPattern("paper.bmp", PatternFromText({"..", ".."}));
-    WriteSettings(settings, 255, 0, 0, "paper.bmp");
-    kit::MemoryImage host;
-    kit::FillImage(host, 4, 3);
-    Bytes original = host.pixels;
-    EXPECT_EQ(1, RunFilter(host, settings));
-    EXPECT_EQ(original, host.pixels);
-    ASSERT_EQ(6u, host.calls.size());
+    struct Spot {
+        int32_t x, y;
+        bool ink;
+    };
+    struct Case {
+        const char* why;
+        kit::BmpPicture pattern;
+        int32_t red, green, blue;
+        int32_t width, height;
+        std::vector<std::string> ink;
+        Bytes written;
+        std::vector<Spot> spots;
+    };
+    std::vector<std::string> wide(3, std::string(400, '.'));
+    wide[0][9] = '#';
+    wide[1][10] = '#';  // beyond the image: never counts
+    wide[2][0] = '#';   // below the image's two rows
+    const Case cases[] = {
+        {"1: tiled from the top-left; pixel (6, 4) takes pattern pixel (0, 0)", PatternFromText({"#..", ".#."}),
+         200, 100, 50, 7, 5, {"#..", ".#."}, {50, 100, 200}, {{6, 4, true}, {5, 4, false}}},
+        {"2: a pattern wider and taller than the image; row 1's ink past the edge does not wrap",
+         PatternFromText(wide), 1, 2, 3, 10, 2, wide, {3, 2, 1}, {{9, 0, true}, {0, 1, false}}},
+        {"3: only the low byte of each component is written", PatternFromText({"#"}), 300, 256 + 7, -1, 3, 1,
+         {"#"}, {255, 7, 44}},
+        {"4: only a blue byte of 0 is ink: yellow and black are, blue and almost white are not", FourColours(), 9,
+         9, 9, 4, 1, {"#.#."}, {9, 9, 9}},
+        {"5: a 1-bit pattern is converted first", OneBitChecks(), 0, 0, 0, 5, 3, {"#.#", ".#."}, {0, 0, 0}},
+        {"6: a pattern without ink leaves the image", PatternFromText({"..", ".."}), 255, 0, 0, 4, 3, {"..", ".."},
+         {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AddPattern("p.bmp", c.pattern);
+        WriteSettings(settings, c.red, c.green, c.blue, "p.bmp");
+        kit::MemoryImage host;
+        kit::FillImage(host, c.width, c.height);
+        const Bytes original = host.pixels;
+        EXPECT_EQ(1, RunFilter(host, settings));
+        EXPECT_EQ(kit::InkRuleResult(original, c.width, c.height, kit::InkMapOfText(c.ink), c.written.data()),
+                  host.pixels);
+        EXPECT_EQ(2 * static_cast<size_t>(c.height), host.calls.size());
+        for (const Spot& spot : c.spots) {
+            const size_t at = 3 * (static_cast<size_t>(spot.y) * c.width + spot.x);
+            const uint8_t* expected = spot.ink ? c.written.data() : &original[at];
+            EXPECT_EQ(0, memcmp(&host.pixels[at], expected, 3)) << "pixel (" << spot.x << ", " << spot.y << ")";
+        }
+    }
 }
 
 // Per row: the read callback, then the write callback with the same buffer and

@@ -3,7 +3,7 @@
 // large writes, and a failed write fails everything after it), and the
 // sliding window over the input file (the bytes asked for, from few small
 // views, never beyond the file).
-#include "host/rows/file_window.h"
+#include "host/codecs/file_window.h"
 #include "host/rows/write_buffer.h"
 #include "support/fixtures.h"
 
@@ -145,10 +145,14 @@ struct InputFile {
     Bytes view;  // a copy, so that a read past the view is a read past this block
 };
 
-int OpenInputFile(const char*, InputFile**, uint64_t*, char (&why)[kReasonSize])
+int OpenInputFile(const char*, InputFile**, uint64_t*, int*, char (&why)[kReasonSize])
 {
-    SetReason(why, "not used here");
-    return 0;
+    return SetReason(why, "not used here");
+}
+
+int ReadInputStream(InputFile*, uint8_t*, size_t, size_t*, char (&why)[kReasonSize])
+{
+    return SetReason(why, "not used here");
 }
 
 uint64_t InputViewAlignment(const InputFile* file) { return file->alignment; }

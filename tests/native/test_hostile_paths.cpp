@@ -6,6 +6,7 @@
 #include "pattern/library.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/module.h"
+#include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
 
@@ -59,7 +60,7 @@ TEST(HostilePaths, SettingsFolderAroundTheLimitInAFilterRun)
     }
 }
 
-// "coldlg.dat" is 10 characters: the remembered folder may have 245.
+// "coldlg.dat" is 10 characters: the folder may have 245.
 TEST(HostilePaths, CustomColoursFolderAroundTheLimit)
 {
     std::string base = MakeScratchDir("settings");
@@ -67,16 +68,14 @@ TEST(HostilePaths, CustomColoursFolderAroundTheLimit)
         std::string dir = FolderOfLength(base, length);
         Bytes file(kCustomColorsFileSize, 0x42);
         WriteFileBytes(dir + kCustomColorsFileName, file);
-        memcpy(remembered_settings_dir, dir.c_str(), dir.size() + 1);
         memset(custom_colors, 0, sizeof custom_colors);
         bool fits = length <= 245;
-        EXPECT_EQ(fits ? 1 : 0, LoadCustomColors()) << length;
+        EXPECT_EQ(fits ? 1 : 0, LoadCustomColors(dir.c_str())) << length;
         EXPECT_EQ(fits ? 0x42424242u : 0u, custom_colors[29]) << length;
         custom_colors[0] = 7;
-        EXPECT_EQ(fits ? 1 : 0, SaveCustomColors()) << length;
+        EXPECT_EQ(fits ? 1 : 0, SaveCustomColors(dir.c_str())) << length;
         EXPECT_EQ(fits ? 7 : 0x42, ReadFileBytes(dir + kCustomColorsFileName)[0]) << length;
     }
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }
 
 // The search text "zq_mesh\*.bmp" has 13 characters: a module folder of 242
@@ -90,20 +89,24 @@ TEST(HostilePaths, ModuleFolderAroundTheSearchLimit)
         ASSERT_EQ(0, mkdir((dir + "zq_mesh").c_str(), 0755));
         WriteFileBytes(dir + "zq_mesh/a.bmp", kit::BmpBytes(InkPattern()));
         memcpy(module_dir, dir.c_str(), dir.size() + 1);
-        EXPECT_EQ(length <= 242 ? 1 : 0, ScanPatterns(0)) << length;
+        char folder[kPathSize];
+        PatternFolderPath(folder, "");
+        EXPECT_EQ(length <= 242 ? 1 : 0, ScanPatterns(folder, kCountNames)) << length;
         EXPECT_EQ(0, PosixWaitCursorDepth());
     }
 }
 
 // An unknown module folder (the module's path too long, or without a
 // backslash) is looked in nowhere, not in the current folder either, though
-// that holds a pattern folder with the selected pattern: the run does not
-// start, the scan lists nothing and the preview gets no pattern.
+// that holds a pattern folder with the selected pattern and bitmaps of its
+// own: the run does not start, the scan lists nothing and the preview gets no
+// pattern.
 TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
 {
     std::string here = MakeScratchDir("current");
     ASSERT_EQ(0, mkdir((here + "zq_mesh").c_str(), 0755));
     WriteFileBytes(here + "zq_mesh/mesh1.bmp", kit::BmpBytes(InkPattern()));
+    WriteFileBytes(here + "mesh1.bmp", kit::BmpBytes(InkPattern()));
     std::string settings = MakeScratchDir("settings");  // no file: "mesh1.bmp" is selected
     InCurrentFolder current(here);
     ASSERT_TRUE(current.entered);
@@ -117,8 +120,11 @@ TEST(HostilePaths, UnknownModuleFolderFindsNoPatternAnywhere)
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(original, host.pixels);
 
-    EXPECT_EQ(0, ScanPatterns(0));
-    EXPECT_EQ(0, BuildPatternLibrary());
+    char folder[kPathSize];
+    EXPECT_EQ(0, PatternFolderPath(folder, ""));
+    EXPECT_STREQ("", folder);
+    EXPECT_EQ(0, ScanPatterns(folder, kCountNames));
+    EXPECT_EQ(0, BuildPatternLibrary(folder));
     EXPECT_EQ(0, PosixWaitCursorDepth());
 
     LoadSettings(settings.c_str());
@@ -152,7 +158,7 @@ TEST(HostilePaths, SpacesAndAnsiBytesInEveryPart)
         EXPECT_EQ(0, memcmp(ReadFileBytes(settings + kSettingsFileName).data() + 16, name.c_str(), name.size() + 1));
     }
 
-    ASSERT_EQ(1, BuildPatternLibrary());
+    ASSERT_EQ(1, BuildPatternLibrary((module + "zq_mesh/").c_str()));
     ASSERT_EQ(2, pattern_library.count);
     std::vector<std::string> listed = {pattern_library.name_table[0], pattern_library.name_table[1]};
     std::sort(listed.begin(), listed.end());
@@ -161,11 +167,9 @@ TEST(HostilePaths, SpacesAndAnsiBytesInEveryPart)
     EXPECT_EQ(written, listed);
     FreePatternLibrary();
 
-    memcpy(remembered_settings_dir, settings.c_str(), settings.size() + 1);
     custom_colors[3] = 0x00123456;
-    EXPECT_EQ(1, SaveCustomColors());
+    EXPECT_EQ(1, SaveCustomColors(settings.c_str()));
     custom_colors[3] = 0;
-    EXPECT_EQ(1, LoadCustomColors());
+    EXPECT_EQ(1, LoadCustomColors(settings.c_str()));
     EXPECT_EQ(0x00123456u, custom_colors[3]);
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }

@@ -5,7 +5,6 @@
 // left beside it, and the next load reads the old content.
 #include "colorsel/custom_colors.h"
 #include "platform/posix/posix_testing.h"
-#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
 
@@ -48,11 +47,6 @@ Bytes ColourBytes()
     return out;
 }
 
-void UseColourFolder(const std::string& dir)
-{
-    snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
-}
-
 const RecordFile kSettingsFile = {
     "settings", 272,
     [] { memset(&mesh_settings, 0x66, sizeof mesh_settings); },
@@ -63,8 +57,8 @@ const RecordFile kSettingsFile = {
 const RecordFile kColoursFile = {
     "custom colours", 120,
     [] { memset(custom_colors, 0x66, sizeof custom_colors); },
-    [](const std::string& dir) { UseColourFolder(dir); return SaveCustomColors(); },
-    [](const std::string& dir) { UseColourFolder(dir); LoadCustomColors(); },
+    [](const std::string& dir) { return SaveCustomColors(dir.c_str()); },
+    [](const std::string& dir) { LoadCustomColors(dir.c_str()); },
     ColourBytes,
 };
 const RecordFile* const kRecordFiles[] = {&kSettingsFile, &kColoursFile};
@@ -100,7 +94,6 @@ struct FailedSave : ::testing::Test {
         PosixSetRecordWriteLimit(-1);
         for (const std::string& dir : mounted) EXPECT_EQ(0, umount2(dir.c_str(), MNT_DETACH)) << strerror(errno);
         mounted.clear();
-        memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
     }
 
     bool Mount(const std::string& dir, const char* options)

@@ -1,8 +1,8 @@
-// The native host's image files against ImageMagick: every form of PNG, JPEG
-// and TIFF it reads, decoded pixel for pixel as ImageMagick decodes it; what
-// it writes, read back by ImageMagick; and damaged, cut short or unwritable
+// The codec layer against ImageMagick: every form of PNG, JPEG and TIFF it
+// reads, decoded pixel for pixel as ImageMagick decodes it; what it writes,
+// read back by ImageMagick; streams; and damaged, cut short or unwritable
 // files, each refused with its reason.
-#include "host/codecs/image_codecs.h"
+#include "host/codecs/image_reader.h"
 #include "image_oracle.h"
 #include "support/fixtures.h"
 
@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,29 +36,31 @@ struct Decoded {
 Decoded DecodeFile(const std::string& path)
 {
     Decoded decoded;
-    NativeInput input;
-    NativeReason reason = {};
-    if (!OpenNativeInput(path.c_str(), &input, &reason)) {
-        decoded.reason = reason.text;
+    InputImage image;
+    char why[kReasonSize] = "";
+    if (!OpenInputImage(path.c_str(), &image, why)) {
+        decoded.reason = why;
         return decoded;
     }
-    decoded.width = input.width;
-    decoded.height = input.height;
-    decoded.dpi_x = input.dpi_x;
-    decoded.dpi_y = input.dpi_y;
-    size_t stride = size_t{3} * static_cast<size_t>(input.width);
-    decoded.bgr.resize(stride * static_cast<size_t>(input.height));
+    const ImageHeader& header = image.header;
+    decoded.width = header.width;
+    decoded.height = header.height;
+    decoded.dpi_x = header.dpi_x;
+    decoded.dpi_y = header.dpi_y;
+    size_t stride = size_t{3} * static_cast<size_t>(header.width);
+    decoded.bgr.resize(stride * static_cast<size_t>(header.height));
     decoded.ok = true;
-    for (int32_t y = 0; y < input.height; ++y) {
-        if (!ReadNativeRow(&input, decoded.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
+    for (int32_t y = 0; y < header.height; ++y) {
+        if (!ReadInputImageRow(&image, y, decoded.bgr.data() + stride * static_cast<size_t>(y), why)) {
             decoded.ok = false;
-            decoded.reason = reason.text;
+            decoded.reason = why;
             // The library is not called again once it has failed.
-            EXPECT_EQ(0, ReadNativeRow(&input, decoded.bgr.data(), &reason)) << path;
+            EXPECT_EQ(0, ReadInputImageRow(&image, 0, decoded.bgr.data(), why)) << path;
+            EXPECT_STREQ("an earlier row could not be read", why);
             break;
         }
     }
-    CloseNativeInput(&input);
+    CloseInputImage(&image);
     return decoded;
 }
 
@@ -318,7 +323,7 @@ TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
     std::string dir = MakeScratchDir("other");
     WriteFileBytes(dir + "empty", Bytes{});
     WriteFileBytes(dir + "text", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-    WriteFileBytes(dir + "picture.png", kit::BmpBytes(kit::BmpPicture{}));
+    WriteFileBytes(dir + "animation.png", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
     const struct {
         std::string path;
         const char* reason;
@@ -327,35 +332,125 @@ TEST(ImageCodecs, OtherFilesAreRefusedWithTheirReason)
         {kImages + "float.tif", "TIFF files with signed or floating-point samples are not supported"},
         {kImages + "lab.tif", "TIFF files in CIE L*a*b* are not supported"},
         {dir + "empty", "the file is empty"},
-        {dir + "text", "not an image format this system can decode (PNG, JPEG, BMP or TIFF)"},
+        {dir + "text", "not an image format zqhost reads (PNG, BMP, JPEG or TIFF)"},
+        // By its bytes, not its name.
+        {dir + "animation.png", "it is a GIF file, which zqhost does not read (it reads PNG, BMP, JPEG or TIFF)"},
         {dir + "missing.png", "file not found"},
         {dir, "it is a folder"},
-        {dir + "picture.png", "a BMP file is read only from a regular file (not a pipe or a device)"},  // by its bytes, not its name
     };
     for (const auto& test : cases) {
         Decoded decoded = DecodeFile(test.path);
         EXPECT_FALSE(decoded.ok) << test.path;
         EXPECT_EQ(test.reason, decoded.reason) << test.path;
     }
-    NativeFormat format = kNativeFormatUnknown;
-    NativeReason reason = {};
-    EXPECT_EQ(1, DetectNativeFormat((dir + "picture.png").c_str(), &format, &reason));
-    EXPECT_EQ(kNativeFormatBmp, format);
-    EXPECT_STREQ("BMP", NativeFormatName(format));
 }
 
-// A row asked for after the last one is refused; the image stays intact.
-TEST(ImageCodecs, NoRowAfterTheLast)
+// A BMP file is told by its bytes too, whatever its name.
+TEST(ImageCodecs, FormatsAreToldByTheirBytes)
 {
-    for (const char* file : {"rgb8.png", "ycc420.jpg", "lzw.tif"}) {
-        NativeInput input;
-        NativeReason reason = {};
-        ASSERT_EQ(1, OpenNativeInput((kImages + file).c_str(), &input, &reason)) << reason.text;
-        Bytes row(3 * static_cast<size_t>(input.width));
-        for (int32_t y = 0; y < input.height; ++y) ASSERT_EQ(1, ReadNativeRow(&input, row.data(), &reason)) << file;
-        EXPECT_EQ(0, ReadNativeRow(&input, row.data(), &reason)) << file;
-        EXPECT_STREQ("every row has been read", reason.text);
-        CloseNativeInput(&input);
+    std::string dir = MakeScratchDir("bytes");
+    kit::BmpPicture picture;
+    WriteFileBytes(dir + "picture.png", kit::BmpBytes(picture));
+    InputImage image;
+    char why[kReasonSize] = "";
+    ASSERT_EQ(1, OpenInputImage((dir + "picture.png").c_str(), &image, why)) << why;
+    EXPECT_STREQ("BMP", image.codec->name);
+    CloseInputImage(&image);
+    for (const char* file : {"rgb8.png", "ycc420.jpg", "lzw.tif", "bigtiff.tif"}) {
+        ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), &image, why)) << file << ": " << why;
+        EXPECT_STREQ(ImageFormatName(FormatOfFileName(file)), image.codec->name) << file;
+        CloseInputImage(&image);
+    }
+}
+
+// Rows may be asked in any order: a reader that goes forward only starts
+// again from the top for an earlier row. Rows outside the picture are refused.
+TEST(ImageCodecs, RowsInAnyOrder)
+{
+    for (const char* file : {"rgb8.png", "interlaced.png", "ycc420.jpg", "lzw.tif", "tiled.tif"}) {
+        SCOPED_TRACE(file);
+        Decoded whole = DecodeFile(kImages + file);
+        ASSERT_TRUE(whole.ok) << whole.reason;
+        InputImage image;
+        char why[kReasonSize] = "";
+        ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), &image, why)) << why;
+        size_t stride = size_t{3} * static_cast<size_t>(whole.width);
+        Bytes row(stride);
+        for (int32_t y : {5, 2, 22, 0, 22, 9}) {
+            ASSERT_EQ(1, ReadInputImageRow(&image, y, row.data(), why)) << y << ": " << why;
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), whole.bgr.begin() + static_cast<long>(stride * y))) << y;
+        }
+        EXPECT_EQ(0, ReadInputImageRow(&image, 23, row.data(), why));
+        EXPECT_STREQ("row 23 lies outside the picture", why);
+        EXPECT_EQ(0, ReadInputImageRow(&image, -1, row.data(), why));
+        CloseInputImage(&image);
+    }
+}
+
+namespace {
+
+// Feeds the file's bytes into a pipe on a thread of its own; the reading end
+// is opened by its name, as /dev/stdin names a pipe that a shell set up.
+struct PipedFile {
+    explicit PipedFile(const Bytes& bytes) : bytes(bytes)
+    {
+        if (pipe(ends) != 0) ADD_FAILURE() << "no pipe";
+        path = "/dev/fd/" + std::to_string(ends[0]);
+        writer = std::thread([this]() {
+            size_t at = 0;
+            while (at < this->bytes.size()) {
+                ssize_t count = write(ends[1], this->bytes.data() + at, this->bytes.size() - at);
+                if (count <= 0) break;
+                at += static_cast<size_t>(count);
+            }
+            close(ends[1]);
+        });
+    }
+    ~PipedFile()
+    {
+        // A reader that stopped early leaves the writer waiting: closing the
+        // reading end lets it go.
+        close(ends[0]);
+        writer.join();
+    }
+    Bytes bytes;
+    int ends[2] = {-1, -1};
+    std::string path;
+    std::thread writer;
+};
+
+}  // namespace
+
+// PNG and JPEG read from a pipe as from a file, their first bytes read to
+// tell the format and handed to the reader all the same; the formats that
+// need seeking are refused in one sentence.
+TEST(ImageCodecs, StreamsOfThoseThatNeedNoSeeking)
+{
+    for (const char* file : {"rgb8.png", "interlaced.png", "progressive.jpg", "cmyk.jpg"}) {
+        SCOPED_TRACE(file);
+        Decoded from_file = DecodeFile(kImages + file);
+        ASSERT_TRUE(from_file.ok) << from_file.reason;
+        PipedFile piped(ReadFileBytes(kImages + file));
+        Decoded from_pipe = DecodeFile(piped.path);
+        ASSERT_TRUE(from_pipe.ok) << from_pipe.reason;
+        EXPECT_EQ(from_file.bgr, from_pipe.bgr);
+    }
+    kit::BmpPicture picture;
+    Bytes png = ReadFileBytes(kImages + "rgb8.png");
+    const struct {
+        Bytes bytes;
+        const char* reason;
+    } refused[] = {
+        {ReadFileBytes(kImages + "lzw.tif"), "a TIFF file is read only from a regular file (not a pipe or a device)"},
+        {kit::BmpBytes(picture), "a BMP file is read only from a regular file (not a pipe or a device)"},
+        {Bytes(png.begin(), png.begin() + 100), "the file is cut short"},
+        {Bytes{}, "the file is empty"},
+    };
+    for (const auto& test : refused) {
+        PipedFile piped(test.bytes);
+        Decoded decoded = DecodeFile(piped.path);
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_EQ(test.reason, decoded.reason);
     }
 }
 
@@ -372,40 +467,60 @@ std::string ImageMagickFacts(const std::string& path, const std::string& format)
     return std::string(text.begin(), text.end());
 }
 
-// Writes the image to path in format; each call's result in `steps`
-// ("b" began, "w" every row written, "f" finished), the first failure's
-// reason in `reason`.
+// A file in memory for the writers: positioned writes and appends, and the
+// write numbered fail_at (0 the first) fails.
+struct SinkFile {
+    PositionedFile file;
+    uint64_t end = 0;
+};
+
+int AppendToSinkFile(void* context, const uint8_t* bytes, size_t size)
+{
+    SinkFile* sink = static_cast<SinkFile*>(context);
+    if (!PositionedWrite(&sink->file, sink->end, bytes, size)) return 0;
+    sink->end += size;
+    return 1;
+}
+
+int WriteIntoSinkFile(void* context, uint64_t offset, const uint8_t* bytes, size_t size)
+{
+    return PositionedWrite(&static_cast<SinkFile*>(context)->file, offset, bytes, size);
+}
+
+// Writes the image in format into sink; each call's result in `steps` ("b"
+// began, "w" every row written, "f" finished), the first failure's reason
+// in `reason`.
 struct Written {
     std::string steps;
     std::string reason;
 };
 
-Written WriteImage(const std::string& path, NativeFormat format, const Decoded& image, double dpi_x,
-                   double dpi_y)
+Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, double dpi_x, double dpi_y)
 {
     Written written;
-    NativeOutput output;
-    NativeReason reason = {};
-    if (!BeginNativeOutput(path.c_str(), format, image.width, image.height, dpi_x, dpi_y, &output, &reason)) {
-        written.reason = reason.text;
+    const ImageWriterOps* ops = CodecOfFormat(format)->writer;
+    ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, sink};
+    ImageHeader header = {image.width, image.height, dpi_x, dpi_y};
+    ImageWriter* writer = nullptr;
+    char why[kReasonSize] = "";
+    if (!ops->begin(to, header, ImageWriteSettings{2}, &writer, why)) {
+        written.reason = why;
+        ops->end(writer);
         return written;
     }
     written.steps += "b";
     size_t stride = size_t{3} * static_cast<size_t>(image.width);
     for (int32_t y = 0; y < image.height; ++y) {
-        if (!WriteNativeRow(&output, image.bgr.data() + stride * static_cast<size_t>(y), &reason)) {
-            written.reason = reason.text;
-            EXPECT_EQ(0, WriteNativeRow(&output, image.bgr.data(), &reason));
-            EXPECT_EQ(0, FinishNativeOutput(&output, &reason));  // abandons the file
+        if (!ops->write_row(writer, image.bgr.data() + stride * static_cast<size_t>(y), why)) {
+            written.reason = why;
+            ops->end(writer);
             return written;
         }
     }
     written.steps += "w";
-    if (!FinishNativeOutput(&output, &reason)) {
-        written.reason = reason.text;
-        return written;
-    }
-    written.steps += "f";
+    if (ops->finish(writer, why)) written.steps += "f";
+    else written.reason = why;
+    ops->end(writer);
     return written;
 }
 
@@ -420,9 +535,10 @@ Bytes ImageMagickBgr(const std::string& path)
 
 }  // namespace
 
-// A TIFF written here reads back in ImageMagick pixel for pixel, as 8-bit
-// RGB without compression, with its resolution; a JPEG within what its
-// compression loses, at quality 90 with 4:2:0 chroma, with its resolution.
+// What each writer writes reads back in ImageMagick: BMP, PNG and TIFF pixel
+// for pixel, TIFF as 8-bit RGB without compression, each with its
+// resolution; a JPEG within what its compression loses, at quality 90 with
+// 4:2:0 chroma.
 TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
 {
     Decoded image;
@@ -430,20 +546,36 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     image.height = 23;
     image.bgr = ReferenceBgr("rgb8.png", kEightBits);
     std::string dir = MakeScratchDir("written");
-
-    Written tiff = WriteImage(dir + "out.tif", kNativeFormatTiff, image, 150.0, 72.0);
-    ASSERT_EQ("bwf", tiff.steps) << tiff.reason;
-    EXPECT_EQ("", FirstDifference(ImageMagickBgr(dir + "out.tif"), image.bgr, image.width, 0));
-    EXPECT_EQ("None 150 72 PixelsPerInch RGB 8 unspecified",
-              ImageMagickFacts(dir + "out.tif",
-                               "%C %[fx:resolution.x] %[fx:resolution.y] %U %[tiff:photometric] %z %[tiff:alpha]"));
+    const struct {
+        ImageFormat format;
+        const char* facts;
+    } lossless[] = {
+        // Pixels per metre: ImageMagick tells them per centimetre.
+        {kFormatBmp, "59 28 PixelsPerCentimeter"},
+        {kFormatPng, "59 28 PixelsPerCentimeter"},
+        {kFormatTiff, "150 72 PixelsPerInch"},
+    };
+    for (const auto& test : lossless) {
+        SCOPED_TRACE(ImageFormatName(test.format));
+        SinkFile sink;
+        Written written = WriteImage(&sink, test.format, image, 150.0, 72.0);
+        ASSERT_EQ("bwf", written.steps) << written.reason;
+        std::string path = dir + "out" + ExtensionOfFormat(test.format);
+        WriteFileBytes(path, sink.file.bytes);
+        EXPECT_EQ("", FirstDifference(ImageMagickBgr(path), image.bgr, image.width, 0));
+        EXPECT_EQ(test.facts, ImageMagickFacts(path, "%[fx:round(resolution.x)] %[fx:round(resolution.y)] %U"));
+        if (test.format == kFormatTiff)
+            EXPECT_EQ("None RGB 8 unspecified", ImageMagickFacts(path, "%C %[tiff:photometric] %z %[tiff:alpha]"));
+    }
 
     // A smooth picture, so that what the compression loses stays small.
     image.width = 64;
     image.height = 48;
     image.bgr = ReferenceBgr("smooth.png", kEightBits);
-    Written jpeg = WriteImage(dir + "out.jpg", kNativeFormatJpeg, image, 150.0, 72.0);
+    SinkFile sink;
+    Written jpeg = WriteImage(&sink, kFormatJpeg, image, 150.0, 72.0);
     ASSERT_EQ("bwf", jpeg.steps) << jpeg.reason;
+    WriteFileBytes(dir + "out.jpg", sink.file.bytes);
     Bytes back = ImageMagickBgr(dir + "out.jpg");
     ASSERT_EQ(image.bgr.size(), back.size());
     double total = 0.0;
@@ -454,9 +586,8 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
               ImageMagickFacts(dir + "out.jpg", "%Q %[jpeg:sampling-factor] %[fx:resolution.x] %[fx:resolution.y] %U"));
 }
 
-// A file that cannot be written fails with the reason: a full disk at the
-// first write that reaches it (at the latest when the file is finished), a
-// missing folder at the start.
+// A write into the sink that fails makes the writer fail, at the latest when
+// the image is finished, and never pass for a whole file.
 TEST(ImageCodecs, WriteFailuresAreReported)
 {
     // Noise, which compresses to several buffers' worth of file.
@@ -468,59 +599,57 @@ TEST(ImageCodecs, WriteFailuresAreReported)
         noise = noise * 1103515245u + 12345u;
         image.bgr.push_back(static_cast<uint8_t>(noise >> 23));
     }
-    std::string dir = MakeScratchDir("unwritable");
-    for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
-        SCOPED_TRACE(NativeFormatName(format));
-        Written full = WriteImage("/dev/full", format, image, 96.0, 96.0);
-        // TIFF writes its header at the start, JPEG its rows a buffer at a time.
-        EXPECT_EQ(format == kNativeFormatJpeg ? "b" : "", full.steps);
-        EXPECT_EQ("the disk is full", full.reason);
-        Written nowhere = WriteImage(dir + "gone/out", format, image, 96.0, 96.0);
-        EXPECT_EQ("", nowhere.steps);
-        EXPECT_EQ("its folder does not exist", nowhere.reason);
+    for (ImageFormat format : {kFormatBmp, kFormatPng, kFormatJpeg, kFormatTiff}) {
+        for (int fail_at : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(ImageFormatName(format)) + " failing at write " + std::to_string(fail_at));
+            SinkFile sink;
+            sink.file.fail_at = fail_at;
+            Written written = WriteImage(&sink, format, image, 96.0, 96.0);
+            EXPECT_NE("bwf", written.steps);
+            EXPECT_NE("", written.reason);
+        }
     }
 }
 
-// Rows too few or too many, sizes and formats not written here.
-TEST(ImageCodecs, OutputsTakeTheirRowsAndNoMore)
+// Sizes a format does not hold are refused when the writer begins.
+TEST(ImageCodecs, WritersRefuseSizesTheirFormatsDoNotHold)
 {
-    std::string dir = MakeScratchDir("rows");
-    const uint8_t row[6] = {1, 2, 3, 4, 5, 6};
-    NativeReason reason = {};
-    for (NativeFormat format : {kNativeFormatJpeg, kNativeFormatTiff}) {
-        SCOPED_TRACE(NativeFormatName(format));
-        NativeOutput output;
-        std::string path = dir + "out";
-        ASSERT_EQ(1, BeginNativeOutput(path.c_str(), format, 2, 2, 96.0, 96.0, &output, &reason)) << reason.text;
-        ASSERT_EQ(1, WriteNativeRow(&output, row, &reason)) << reason.text;
-        EXPECT_EQ(0, FinishNativeOutput(&output, &reason));
-        EXPECT_STREQ("only 1 of 2 rows were written", reason.text);
-
-        ASSERT_EQ(1, BeginNativeOutput(path.c_str(), format, 2, 1, 96.0, 96.0, &output, &reason)) << reason.text;
-        ASSERT_EQ(1, WriteNativeRow(&output, row, &reason)) << reason.text;
-        EXPECT_EQ(0, WriteNativeRow(&output, row, &reason));
-        EXPECT_STREQ("every row has been written", reason.text);
-        EXPECT_EQ(1, FinishNativeOutput(&output, &reason)) << reason.text;
-        Decoded back = DecodeFile(path);
-        EXPECT_TRUE(back.ok) << back.reason;
-        EXPECT_EQ(2, back.width);
-        EXPECT_EQ(1, back.height);
-    }
     const struct {
-        NativeFormat format;
+        ImageFormat format;
         int32_t width;
+        int32_t height;
         const char* reason;
     } refused[] = {
-        {kNativeFormatPng, 2, "PNG files are written by the platform-free writer"},
-        {kNativeFormatBmp, 2, "BMP files are written by the platform-free writer"},
-        {kNativeFormatJpeg, 65501, "JPEG files hold at most 65500 pixels a side"},
-        {kNativeFormatTiff, 0, "its size 0 x 2 is not supported"},
-        {kNativeFormatTiff, 715827883, "its size 715827883 x 2 is not supported"},  // 3 × width > INT32_MAX
+        {kFormatJpeg, 65501, 2, "JPEG files hold at most 65500 pixels a side"},
+        {kFormatPng, (1 << 28) + 1, 1, "the picture is too large for the PNG writer, or memory ran out"},
     };
     for (const auto& test : refused) {
-        NativeOutput output;
-        EXPECT_EQ(0, BeginNativeOutput((dir + "refused").c_str(), test.format, test.width, 2, 96.0, 96.0, &output,
-                                       &reason));
-        EXPECT_STREQ(test.reason, reason.text);
+        const ImageWriterOps* ops = CodecOfFormat(test.format)->writer;
+        SinkFile sink;
+        ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, &sink};
+        ImageWriter* writer = nullptr;
+        char why[kReasonSize] = "";
+        EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0}, ImageWriteSettings{1}, &writer,
+                                why));
+        EXPECT_STREQ(test.reason, why);
+        ops->end(writer);
     }
+}
+
+// The table's names and extensions, which the command line and the messages
+// take from it.
+TEST(ImageCodecs, TheTableNamesTheFormatsWritten)
+{
+    char list[kFormatListSize];
+    ListFormats(kListWrittenExtensions, list);
+    EXPECT_STREQ(".png, .bmp, .jpg, .jpeg, .tif or .tiff", list);
+    ListFormats(kListFormatOptions, list);
+    EXPECT_STREQ("png, bmp, jpg or tif", list);
+    ListFormats(kListReadFormats, list);
+    EXPECT_STREQ("PNG, BMP, JPEG or TIFF", list);
+    EXPECT_EQ(kFormatJpeg, FormatOfFileName("a.b.JPEG"));
+    EXPECT_EQ(kFormatNone, FormatOfFileName("a.gif"));  // known, not written
+    EXPECT_EQ(kFormatNone, FormatOfFileName(".png"));
+    EXPECT_EQ(kFormatTiff, FormatOfOptionValue("TIF"));
+    EXPECT_STREQ(".jpg", ExtensionOfFormat(kFormatJpeg));
 }

@@ -1,9 +1,8 @@
-// The pattern library: names of the bitmap files in the pattern folder, in the
+// The pattern library: names of the bitmap files in a pattern folder, in the
 // search's order, counted and then stored in two passes.
 #include "pattern/library.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_testing.h"
-#include "plugin/module.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,9 @@
 #include <vector>
 
 // The names the directory search reports for the pattern folder, in its order.
-static std::vector<std::string> SearchOrder()
+static std::vector<std::string> SearchOrder(const std::string& folder)
 {
-    return SearchNames(std::string(module_dir) + kPatternFolder + "*.bmp");
+    return SearchNames(folder + "*.bmp");
 }
 
 static std::vector<std::string> StoredNames()
@@ -32,34 +31,33 @@ static void Touch(const std::string& path) { WriteFileBytes(path, Bytes{'B', 'M'
 
 TEST(ScanPatterns, MissingFolderGivesNothingInBothPasses)
 {
-    std::string dir = MakeScratchDir("module");  // no zq_mesh inside
-    snprintf(module_dir, sizeof module_dir, "%s", dir.c_str());
-    EXPECT_EQ(0, ScanPatterns(0));
-    EXPECT_EQ(0, ScanPatterns(1));
-    EXPECT_EQ(0, BuildPatternLibrary());
+    const std::string folder = MakeScratchDir("module") + "zq_mesh/";  // not there
+    EXPECT_EQ(0, ScanPatterns(folder.c_str(), kCountNames));
+    EXPECT_EQ(0, ScanPatterns(folder.c_str(), kStoreNames));
+    EXPECT_EQ(0, BuildPatternLibrary(folder.c_str()));
     EXPECT_EQ(nullptr, pattern_library.names_block);
     EXPECT_EQ(0, PosixWaitCursorDepth());
 }
 
 TEST(ScanPatterns, EmptyFolderAndOtherFilesGiveNothing)
 {
-    std::string dir = UseScratchModuleDir("module");
-    EXPECT_EQ(0, BuildPatternLibrary());
-    Touch(dir + "zq_mesh/readme.txt");
-    Touch(dir + "zq_mesh/mesh1.bmp.old");
-    EXPECT_EQ(0, BuildPatternLibrary());
+    const std::string folder = MakeScratchDir("patterns");
+    EXPECT_EQ(0, BuildPatternLibrary(folder.c_str()));
+    Touch(folder + "readme.txt");
+    Touch(folder + "mesh1.bmp.old");
+    EXPECT_EQ(0, BuildPatternLibrary(folder.c_str()));
 }
 
 TEST(ScanPatterns, ListsBitmapsOfAnyCaseAndFoldersSpelledAsFound)
 {
-    std::string dir = UseScratchModuleDir("module");
-    Touch(dir + "zq_mesh/mesh1.bmp");
-    Touch(dir + "zq_mesh/GRID.BMP");
-    Touch(dir + "zq_mesh/notes.txt");
-    ASSERT_EQ(0, mkdir((dir + "zq_mesh/folder.bmp").c_str(), 0755));
-    ASSERT_EQ(1, BuildPatternLibrary());
+    const std::string folder = MakeScratchDir("patterns");
+    Touch(folder + "mesh1.bmp");
+    Touch(folder + "GRID.BMP");
+    Touch(folder + "notes.txt");
+    ASSERT_EQ(0, mkdir((folder + "folder.bmp").c_str(), 0755));
+    ASSERT_EQ(1, BuildPatternLibrary(folder.c_str()));
     EXPECT_EQ(3, pattern_library.count);
-    EXPECT_EQ(SearchOrder(), StoredNames());
+    EXPECT_EQ(SearchOrder(folder), StoredNames());
     std::vector<std::string> names = StoredNames();
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GRID.BMP"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "folder.bmp"));
@@ -72,12 +70,12 @@ TEST(ScanPatterns, ListsBitmapsOfAnyCaseAndFoldersSpelledAsFound)
 
 TEST(ScanPatterns, OneHundredAndFiftyFilesListTheFirst101InSearchOrder)
 {
-    std::string dir = UseScratchModuleDir("module");
-    for (int i = 0; i < 150; ++i) Touch(dir + "zq_mesh/p" + std::to_string(i) + ".bmp");
-    EXPECT_EQ(101, ScanPatterns(0));
-    ASSERT_EQ(1, BuildPatternLibrary());
+    const std::string folder = MakeScratchDir("patterns");
+    for (int i = 0; i < 150; ++i) Touch(folder + "p" + std::to_string(i) + ".bmp");
+    EXPECT_EQ(101, ScanPatterns(folder.c_str(), kCountNames));
+    ASSERT_EQ(1, BuildPatternLibrary(folder.c_str()));
     ASSERT_EQ(101, pattern_library.count);
-    std::vector<std::string> expected = SearchOrder();
+    std::vector<std::string> expected = SearchOrder(folder);
     expected.resize(101);
     EXPECT_EQ(expected, StoredNames());
     FreePatternLibrary();
@@ -85,36 +83,36 @@ TEST(ScanPatterns, OneHundredAndFiftyFilesListTheFirst101InSearchOrder)
 
 TEST(ScanPatterns, StorePassKeepsToTheSlotsWhenTheFolderChanges)
 {
-    std::string dir = UseScratchModuleDir("module");
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Touch(dir + "zq_mesh/" + name);
-    pattern_library.count = ScanPatterns(0);
+    const std::string folder = MakeScratchDir("patterns");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Touch(folder + name);
+    pattern_library.count = ScanPatterns(folder.c_str(), kCountNames);
     ASSERT_EQ(3, pattern_library.count);
     // Slots for three names, with a guard slot behind them that must stay untouched.
     std::vector<char> block(4 * kPatternSlotSize, 0);
     for (int32_t i = 0; i < 3; ++i) pattern_library.name_table[i] = block.data() + kPatternSlotSize * i;
 
-    Touch(dir + "zq_mesh/0.bmp");  // added between the passes
-    EXPECT_EQ(3, ScanPatterns(1));
+    Touch(folder + "0.bmp");  // added between the passes
+    EXPECT_EQ(3, ScanPatterns(folder.c_str(), kStoreNames));
     EXPECT_EQ(std::string(), std::string(block.data() + 3 * kPatternSlotSize));
-    std::vector<std::string> expected = SearchOrder();
+    std::vector<std::string> expected = SearchOrder(folder);
     expected.resize(3);
     pattern_library.count = 3;
     EXPECT_EQ(expected, StoredNames());
 
-    for (const char* name : {"0.bmp", "a.bmp", "b.bmp"}) remove((dir + "zq_mesh/" + name).c_str());
-    EXPECT_EQ(1, ScanPatterns(1));  // removed: the count shrinks to what was stored
+    for (const char* name : {"0.bmp", "a.bmp", "b.bmp"}) remove((folder + name).c_str());
+    EXPECT_EQ(1, ScanPatterns(folder.c_str(), kStoreNames));  // removed: the count shrinks to what was stored
     EXPECT_EQ(std::string("c.bmp"), std::string(block.data()));
     EXPECT_EQ(0, PosixWaitCursorDepth());
 }
 
 TEST(ScanPatterns, LongestNameThatFitsASlotIsStoredWhole)
 {
-    std::string dir = UseScratchModuleDir("m");
+    const std::string folder = MakeScratchDir("patterns");
     // 255 bytes, the most a slot holds with its NUL (and the most a Linux
     // file name may have).
     std::string name = std::string(251, 'n') + ".bmp";
-    Touch(dir + "zq_mesh/" + name);
-    ASSERT_EQ(1, BuildPatternLibrary());
+    Touch(folder + name);
+    ASSERT_EQ(1, BuildPatternLibrary(folder.c_str()));
     ASSERT_EQ(1, pattern_library.count);
     EXPECT_EQ(name, std::string(pattern_library.name_table[0]));
     FreePatternLibrary();
@@ -122,10 +120,10 @@ TEST(ScanPatterns, LongestNameThatFitsASlotIsStoredWhole)
 
 TEST(BuildPatternLibrary, SelectedIndexOutlivesTheBlock)
 {
-    std::string dir = UseScratchModuleDir("module");
-    Touch(dir + "zq_mesh/mesh1.bmp");
+    const std::string folder = MakeScratchDir("patterns");
+    Touch(folder + "mesh1.bmp");
     pattern_library.selected_index = 7;
-    ASSERT_EQ(1, BuildPatternLibrary());
+    ASSERT_EQ(1, BuildPatternLibrary(folder.c_str()));
     EXPECT_EQ(1, pattern_library.count);
     EXPECT_EQ(std::string("mesh1.bmp"), std::string(pattern_library.name_table[0]));
     FreePatternLibrary();

@@ -370,24 +370,46 @@ TEST(PngWrite, BadArgumentsAndRowCountsAreRefused)
     EXPECT_EQ(0u, ImageioBytesHeld());
 }
 
-// Ten times the rows, about the same memory: the bands held at once are
-// bounded, whatever the height.
+// The most the writer may hold at once, whatever the height and however its
+// workers are scheduled (png_write.h): 2 × threads band slots, each with its
+// rows, the row above them and room for the band's deflate stream; per worker
+// its filtered band and one zlib stream, which holds (1 << (windowBits + 2)) +
+// (1 << (memLevel + 9)) bytes and a few kilobytes of state (zlib's zconf.h);
+// and the writer's own small records.
+size_t PngWriterMemoryBound(int32_t width, int threads, int32_t rows_per_band)
+{
+    constexpr size_t kZlibState = 8 << 10;
+    constexpr size_t kWriterRecords = 4 << 10;
+    const size_t row_bytes = 3 * static_cast<size_t>(width);
+    const size_t rows = static_cast<size_t>(rows_per_band) * row_bytes;
+    const size_t filtered = static_cast<size_t>(rows_per_band) * (1 + row_bytes);
+    const size_t deflated = compressBound(static_cast<uLong>(filtered)) + 64;
+    const size_t zlib_stream = (size_t{1} << (kPngWindowBits + 2)) + (size_t{1} << (kPngMemLevel + 9)) + kZlibState;
+    const size_t workers = static_cast<size_t>(threads);
+    return 2 * workers * (rows + row_bytes + deflated) + workers * (filtered + zlib_stream) + kWriterRecords;
+}
+
+// Ten times the rows, and the memory held stays within the writer's bound,
+// which does not depend on the height. A writer that kept every band, or the
+// picture, would go far past it.
 TEST(PngWrite, MemoryDoesNotGrowWithTheHeight)
 {
     PngWriteOptions options;
     options.rows_per_band = 4;
     options.threads = 2;
-    size_t peak[2] = {};
-    const int32_t heights[2] = {2000, 20000};
-    for (int i = 0; i < 2; ++i) {
+    const int32_t width = 64;
+    const int32_t heights[] = {2000, 20000};
+    const size_t bound = PngWriterMemoryBound(width, options.threads, options.rows_per_band);
+    ASSERT_LT(bound, 3 * static_cast<size_t>(width) * static_cast<size_t>(heights[1]) / 4)
+        << "a writer that kept the taller picture could stay within the bound";
+    for (int32_t height : heights) {
+        SCOPED_TRACE(height);
         ImageioResetBytesPeak();
         MemorySink sink;
-        ASSERT_TRUE(WritePicture(64, heights[i], options, Mixed, &sink).finished);
-        peak[i] = ImageioBytesPeak();
+        ASSERT_TRUE(WritePicture(width, height, options, Mixed, &sink).finished);
+        EXPECT_LE(ImageioBytesPeak(), bound);
+        EXPECT_EQ(0u, ImageioBytesHeld());
     }
-    const size_t image_bytes = 3u * 64 * 20000;
-    EXPECT_LT(peak[1], image_bytes / 4);
-    EXPECT_LT(peak[1], peak[0] + peak[0] / 4) << peak[0] << " for " << heights[0] << " rows";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the defaults, and saves that fail without losing the old file.
 #include "colorsel/custom_colors.h"
 #include "platform/posix/posix_testing.h"
-#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "support/fixtures.h"
 
@@ -18,6 +17,14 @@ static Bytes RecordBytes()
     return bytes;
 }
 
+// The defaults as bytes: all zero but the name "mesh1.bmp" at offset 16.
+static Bytes DefaultRecordBytes()
+{
+    Bytes bytes(sizeof mesh_settings, 0);
+    memcpy(bytes.data() + 16, "mesh1.bmp", 10);
+    return bytes;
+}
+
 static Bytes NumberedBytes(size_t count)
 {
     Bytes bytes(count);
@@ -29,15 +36,13 @@ TEST(SettingsFile, MissingFileGivesDefaultsAndCreatesNothing)
 {
     std::string dir = MakeScratchDir("settings");
     memset(&mesh_settings, 0x5A, sizeof mesh_settings);
-    EXPECT_EQ(1, LoadSettings(dir.c_str()));
+    LoadSettings(dir.c_str());
     EXPECT_EQ(0, mesh_settings.red);
     EXPECT_EQ(0, mesh_settings.green);
     EXPECT_EQ(0, mesh_settings.blue);
     EXPECT_EQ(0u, mesh_settings.reserved);
     EXPECT_STREQ("mesh1.bmp", mesh_settings.pattern_name);
-    Bytes expected(sizeof mesh_settings, 0);
-    memcpy(expected.data() + 16, "mesh1.bmp", 10);
-    EXPECT_EQ(expected, RecordBytes());
+    EXPECT_EQ(DefaultRecordBytes(), RecordBytes());
     EXPECT_TRUE(FolderEntries(dir).empty());
 }
 
@@ -49,7 +54,7 @@ TEST(SettingsFile, FullRecordPassesThroughLoadAndSaveByteForByte)
     file[17] = '\0';  // the bytes after the name's NUL are carried too
     WriteFileBytes(dir + "zq_mesh.dat", file);
 
-    EXPECT_EQ(1, LoadSettings(dir.c_str()));
+    LoadSettings(dir.c_str());
     EXPECT_EQ(file, RecordBytes());
     EXPECT_STREQ("a", mesh_settings.pattern_name);
     EXPECT_EQ(1, SaveSettings(dir.c_str()));
@@ -170,17 +175,15 @@ TEST(SettingsFile, EmptyFolderReadsAndWritesNeitherFile)
     const Bytes settings_before = ReadFileBytes(kSettingsFileName);
 
     memset(&mesh_settings, 0x5A, sizeof mesh_settings);
-    EXPECT_EQ(1, LoadSettings(""));
-    EXPECT_EQ(0, mesh_settings.red);
-    EXPECT_STREQ("mesh1.bmp", mesh_settings.pattern_name);
+    LoadSettings("");
+    EXPECT_EQ(DefaultRecordBytes(), RecordBytes()) << "the defaults, not the current folder's file";
     mesh_settings.red = 77;
     EXPECT_EQ(0, SaveSettings(""));
 
-    BuildPath(remembered_settings_dir, "", "");
     custom_colors[0] = 0x00ABCDEF;
-    EXPECT_EQ(0, LoadCustomColors());
+    EXPECT_EQ(0, LoadCustomColors(""));
     EXPECT_EQ(0x00ABCDEFu, custom_colors[0]);
-    EXPECT_EQ(0, SaveCustomColors());
+    EXPECT_EQ(0, SaveCustomColors(""));
 
     EXPECT_EQ(settings_before, ReadFileBytes(kSettingsFileName));
     EXPECT_EQ(NumberedBytes(kCustomColorsFileSize), ReadFileBytes(kCustomColorsFileName));

@@ -2,6 +2,7 @@
 # "make deb" does; the other cases check what it holds,
 # run the programs it installs away from the build, and run lintian over it.
 # package.man_page checks the manual page against zqhost's own usage text.
+# package.no_test_hooks.* look for the test hooks in the shipped programs.
 set(ZQ_PACKAGE_TEST_ENVIRONMENT
     "ZQ_BUILD_DEB=${CMAKE_SOURCE_DIR}/packaging/build-deb"
     "ZQ_PACKAGE_DIR=${CMAKE_BINARY_DIR}/tests/package/deb"
@@ -22,3 +23,13 @@ add_test(NAME package.man_page COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/ma
 
 set_tests_properties(package.build package.contents package.installed_run package.lintian package.man_page
     PROPERTIES LABELS package TIMEOUT 300 ENVIRONMENT "${ZQ_PACKAGE_TEST_ENVIRONMENT}")
+
+# The shipped native programs as built carry none of the test builds' hooks
+# and counters (their test libraries, which must, show that nm sees them).
+add_test(NAME package.no_test_hooks.zqhost
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/no_test_hooks.sh ${CMAKE_NM} $<TARGET_FILE:zqhost_native>
+        ImageioAlloc $<TARGET_FILE:zq_imageio> $<TARGET_FILE:zq_core>)
+add_test(NAME package.no_test_hooks.library
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/no_test_hooks.sh ${CMAKE_NM} $<TARGET_FILE:zq_mesh_shared>
+        AllocBlock $<TARGET_FILE:zq_imageio> $<TARGET_FILE:zq_core>)
+set_tests_properties(package.no_test_hooks.zqhost package.no_test_hooks.library PROPERTIES LABELS package)

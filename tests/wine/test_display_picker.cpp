@@ -3,7 +3,6 @@
 #include "colorsel/custom_colors.h"
 #include "colorsel/hsv.h"
 #include "colorsel/picker.h"
-#include "plugin/module.h"
 #include "resource_ids.h"
 #include "screen/presenter.h"
 #include "support/dialog_driver.h"
@@ -197,9 +196,8 @@ TEST_F(PickerDialog, CancelEscapeAndTheCloseBoxHandNothingBack)
 TEST_F(PickerDialog, NoTemplateCountsAsConfirmedWithTheColourUnchanged)
 {
     // A module without the template: the dialog cannot be made.
-    module_instance = GetModuleHandleA(nullptr);
     int32_t red = 10, green = 20, blue = 30;
-    EXPECT_EQ(1, PickColor(nullptr, &red, &green, &blue));
+    EXPECT_EQ(1, PickColor(nullptr, GetModuleHandleA(nullptr), settings_dir.c_str(), &red, &green, &blue));
     EXPECT_EQ(10, red);
     EXPECT_EQ(20, green);
     EXPECT_EQ(30, blue);

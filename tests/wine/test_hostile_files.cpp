@@ -9,7 +9,6 @@
 #include "colorsel/custom_colors.h"
 #include "pattern/library.h"
 #include "platform/platform.h"
-#include "plugin/module.h"
 #include "plugin/settings.h"
 #include "tests/kit/bmp_builder.h"
 #include "tests/kit/ink_rule.h"
@@ -130,9 +129,8 @@ int SaveRecord(bool settings_file, const std::string& dir)
         memset(&mesh_settings, 0x66, sizeof mesh_settings);
         return SaveSettings(dir.c_str());
     }
-    snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
     memset(custom_colors, 0x66, sizeof custom_colors);
-    return SaveCustomColors();
+    return SaveCustomColors(dir.c_str());
 }
 
 std::vector<uint8_t> LoadRecord(bool settings_file, const std::string& dir)
@@ -142,8 +140,7 @@ std::vector<uint8_t> LoadRecord(bool settings_file, const std::string& dir)
         LoadSettings(dir.c_str());
         bytes.assign(reinterpret_cast<uint8_t*>(&mesh_settings), reinterpret_cast<uint8_t*>(&mesh_settings) + 272);
     } else {
-        snprintf(remembered_settings_dir, sizeof remembered_settings_dir, "%s", dir.c_str());
-        LoadCustomColors();
+        LoadCustomColors(dir.c_str());
         bytes.assign(reinterpret_cast<uint8_t*>(custom_colors), reinterpret_cast<uint8_t*>(custom_colors) + 120);
     }
     return bytes;
@@ -188,7 +185,6 @@ TEST(HostileSaves, ReadOnlyOrHeldOpenFileKeepsItsContent)
             EXPECT_EQ(old, LoadRecord(settings_file, dir));
         }
     }
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }
 
 TEST(HostileSaves, VanishedFolderIsNotMadeAgain)
@@ -200,7 +196,6 @@ TEST(HostileSaves, VanishedFolderIsNotMadeAgain)
         EXPECT_EQ(0, SaveRecord(settings_file, dir)) << settings_file;
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.c_str())) << settings_file;
     }
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
 }
 
 // The folder changes between the count pass and the store pass, here through
@@ -223,9 +218,8 @@ TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
         std::string folder = dir + "zq_mesh\\";
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
         for (int i = 0; i < 10; ++i) WriteFileBytes(folder + "p" + std::to_string(i) + ".bmp", {'B', 'M'});
-        snprintf(module_dir, sizeof module_dir, "%s", dir.c_str());
 
-        const int32_t count = ScanPatterns(0);
+        const int32_t count = ScanPatterns(folder.c_str(), kCountNames);
         ASSERT_EQ(10, count);
         auto* block = static_cast<char*>(AllocBlock(static_cast<size_t>(count) * kPatternSlotSize));
         ASSERT_NE(nullptr, block);
@@ -234,7 +228,7 @@ TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
 
         for (int i = 0; i < c.removed; ++i) DeleteFileA((folder + "p" + std::to_string(i) + ".bmp").c_str());
         for (int i = 0; i < c.added; ++i) WriteFileBytes(folder + "new" + std::to_string(i) + ".bmp", {'B', 'M'});
-        const int32_t stored = ScanPatterns(1);
+        const int32_t stored = ScanPatterns(folder.c_str(), kStoreNames);
 
         EXPECT_EQ(c.stored, stored);
         for (int32_t i = 0; i < stored; ++i) {
@@ -244,5 +238,4 @@ TEST(HostileLibrary, FilesRemovedOrAddedBetweenTheTwoPasses)
         }
         FreeBlock(block);
     }
-    module_dir[0] = '\0';
 }

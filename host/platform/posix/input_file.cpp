@@ -1,4 +1,6 @@
-// Input files mapped one view at a time (mmap), natively.
+// Input files natively: a regular file mapped one view at a time (mmap);
+// anything else read with read(). The file is opened without waiting (a FIFO
+// with no writer would hold open() forever), then read as it is.
 #include "host/platform/input_file.h"
 
 #include "host/platform/system_error.h"
@@ -18,30 +20,38 @@ struct InputFile {
     uint64_t alignment;
 };
 
-int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, char (&why)[kReasonSize])
+static int Refuse(int file, const char* reason, char (&why)[kReasonSize])
+{
+    SetReason(why, "%s", reason);
+    close(file);
+    return 0;
+}
+
+int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
 {
     *opened = nullptr;
     *size = 0;
-    int file = open(path, O_RDONLY | O_CLOEXEC);
+    *mapped = 0;
+    int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(errno)));
         return 0;
     }
-    // Only a regular file maps; a folder or a pipe is left to the decoders,
-    // which tell what it is.
     struct stat info = {};
-    int mappable = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    InputFile* input = mappable ? static_cast<InputFile*>(calloc(1, sizeof(InputFile))) : nullptr;
-    if (!input) {
-        SetReason(why, "%s", !mappable ? "it cannot be mapped" : "not enough memory");
-        close(file);
-        return 0;
-    }
+    if (fstat(file, &info) != 0) return Refuse(file, DescribeSystemError(static_cast<unsigned long>(errno)), why);
+    if (S_ISDIR(info.st_mode)) return Refuse(file, "it is a folder", why);
+    // Streams are read as they come, waiting for their bytes.
+    int flags = fcntl(file, F_GETFL);
+    if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Refuse(file, DescribeSystemError(static_cast<unsigned long>(errno)), why);
+    InputFile* input = static_cast<InputFile*>(calloc(1, sizeof(InputFile)));
+    if (!input) return Refuse(file, "not enough memory", why);
     long page = sysconf(_SC_PAGESIZE);
     input->file = file;
     input->alignment = page > 0 ? static_cast<uint64_t>(page) : 4096;
     *opened = input;
-    *size = static_cast<uint64_t>(info.st_size);
+    *mapped = S_ISREG(info.st_mode);
+    *size = *mapped ? static_cast<uint64_t>(info.st_size) : 0;
     return 1;
 }
 
@@ -65,6 +75,21 @@ const uint8_t* MapInputView(InputFile* file, uint64_t offset, size_t bytes, char
     file->view = view;
     file->view_bytes = bytes;
     return static_cast<const uint8_t*>(view);
+}
+
+int ReadInputStream(InputFile* file, uint8_t* buffer, size_t bytes, size_t* got, char (&why)[kReasonSize])
+{
+    *got = 0;
+    for (;;) {
+        ssize_t count = read(file->file, buffer, bytes);
+        if (count >= 0) {
+            *got = static_cast<size_t>(count);
+            return 1;
+        }
+        if (errno != EINTR) break;
+    }
+    SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(errno)));
+    return 0;
 }
 
 void CloseInputFile(InputFile* file)

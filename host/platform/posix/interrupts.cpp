@@ -4,7 +4,7 @@
 #include "host/platform/interrupts.h"
 
 #include "host/base/exit_codes.h"
-#include "host/platform/posix/posix_output.h"
+#include "host/platform/output_file.h"
 
 #include <csignal>
 #include <initializer_list>

@@ -8,7 +8,6 @@
 
 #include "host/platform/interrupts.h"
 #include "host/platform/posix/make_folders.h"
-#include "host/platform/posix/posix_output.h"
 #include "host/platform/system_error.h"
 #include "host/platform/system_folders.h"
 
@@ -47,13 +46,6 @@ void RemovePendingOutput()
 static void SetPendingOutput(const char* path)
 {
     snprintf(pending_output, sizeof pending_output, "%s", path);
-}
-
-int OutputDescriptorPath(const OutputFile& output, char (&path)[32])
-{
-    if (!output.handle) return 0;
-    snprintf(path, sizeof path, "/proc/self/fd/%d", DescriptorOf(output));
-    return 1;
 }
 
 // The file a new output gets: readable and writable as the umask allows.

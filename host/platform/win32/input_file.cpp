@@ -1,4 +1,6 @@
-// Input files mapped one view at a time (CreateFileMapping, MapViewOfFile).
+// Input files on Windows: a disk file mapped one view at a time
+// (CreateFileMapping, MapViewOfFile); a pipe or a character device read with
+// ReadFile.
 #include "host/platform/input_file.h"
 
 #include "host/platform/system_error.h"
@@ -9,15 +11,21 @@
 
 struct InputFile {
     HANDLE file;
-    HANDLE mapping;
+    HANDLE mapping;  // made with the first view; an empty file has none
     void* view;
     uint64_t alignment;
 };
 
-int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, char (&why)[kReasonSize])
+int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
 {
     *opened = nullptr;
     *size = 0;
+    *mapped = 0;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetReason(why, "it is a folder");
+        return 0;
+    }
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -25,26 +33,21 @@ int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, char (&w
         return 0;
     }
     LARGE_INTEGER file_size = {};
-    if (!GetFileSizeEx(file, &file_size) || file_size.QuadPart <= 0) {
-        SetReason(why, "the file is empty");
-        CloseHandle(file);
-        return 0;
-    }
-    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    InputFile* input = mapping ? static_cast<InputFile*>(calloc(1, sizeof(InputFile))) : nullptr;
-    if (!input) {
-        SetReason(why, "%s", DescribeSystemError(GetLastError()));
-        if (mapping) CloseHandle(mapping);
+    int disk = GetFileType(file) == FILE_TYPE_DISK;
+    InputFile* input = static_cast<InputFile*>(calloc(1, sizeof(InputFile)));
+    if (!input || (disk && !GetFileSizeEx(file, &file_size))) {
+        SetReason(why, "%s", input ? DescribeSystemError(GetLastError()) : "not enough memory");
+        free(input);
         CloseHandle(file);
         return 0;
     }
     SYSTEM_INFO system = {};
     GetSystemInfo(&system);
     input->file = file;
-    input->mapping = mapping;
     input->alignment = system.dwAllocationGranularity ? system.dwAllocationGranularity : 65536;
     *opened = input;
-    *size = static_cast<uint64_t>(file_size.QuadPart);
+    *mapped = disk;
+    *size = disk ? static_cast<uint64_t>(file_size.QuadPart) : 0;
     return 1;
 }
 
@@ -53,8 +56,11 @@ uint64_t InputViewAlignment(const InputFile* file) { return file->alignment; }
 const uint8_t* MapInputView(InputFile* file, uint64_t offset, size_t bytes, char (&why)[kReasonSize])
 {
     if (file->view) UnmapViewOfFile(file->view);
-    file->view = MapViewOfFile(file->mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
-                               static_cast<DWORD>(offset & 0xFFFFFFFFu), bytes);
+    file->view = nullptr;
+    if (!file->mapping) file->mapping = CreateFileMappingA(file->file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (file->mapping)
+        file->view = MapViewOfFile(file->mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
+                                   static_cast<DWORD>(offset & 0xFFFFFFFFu), bytes);
     if (!file->view) {
         SetReason(why, "cannot map %llu bytes of it: %s", static_cast<unsigned long long>(bytes),
                   DescribeSystemError(GetLastError()));
@@ -63,11 +69,27 @@ const uint8_t* MapInputView(InputFile* file, uint64_t offset, size_t bytes, char
     return static_cast<const uint8_t*>(file->view);
 }
 
+int ReadInputStream(InputFile* file, uint8_t* buffer, size_t bytes, size_t* got, char (&why)[kReasonSize])
+{
+    *got = 0;
+    DWORD count = 0;
+    DWORD wanted = bytes > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes);
+    if (ReadFile(file->file, buffer, wanted, &count, nullptr)) {
+        *got = count;
+        return 1;
+    }
+    // A pipe whose writer has gone has ended.
+    DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 1;
+    SetReason(why, "%s", DescribeSystemError(error));
+    return 0;
+}
+
 void CloseInputFile(InputFile* file)
 {
     if (!file) return;
     if (file->view) UnmapViewOfFile(file->view);
-    CloseHandle(file->mapping);
+    if (file->mapping) CloseHandle(file->mapping);
     CloseHandle(file->file);
     free(file);
 }

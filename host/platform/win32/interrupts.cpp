@@ -1,6 +1,7 @@
 #include "host/platform/interrupts.h"
 
 #include "host/base/exit_codes.h"
+#include "host/platform/output_file.h"
 
 #include <windows.h>
 
@@ -21,6 +22,7 @@ static BOOL WINAPI OnConsoleEvent(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     EnterCriticalSection(&watch.lock);
     if (watch.cleanup) watch.cleanup();
+    RemovePendingOutput();
     fputs("\nzqhost: interrupted.\n", stderr);
     fflush(stderr);
     ExitProcess(kExitInterrupted);

@@ -3,12 +3,33 @@
 // place.
 #include "host/platform/output_file.h"
 
+#include "host/platform/interrupts.h"
 #include "host/platform/system_error.h"
 #include "host/platform/system_folders.h"
 
 #include <windows.h>
 
 #include <cstring>
+
+// The output being written, for RemovePendingOutput; set and cleared while
+// the interrupt lock is held.
+static OutputFile* pending_output;
+
+void RemovePendingOutput()
+{
+    if (!pending_output) return;
+    if (pending_output->handle) CloseHandle(pending_output->handle);
+    pending_output->handle = nullptr;
+    DeleteFileA(pending_output->temporary_path);
+    pending_output = nullptr;
+}
+
+static void SetPendingOutput(OutputFile* output)
+{
+    HoldInterrupts();
+    pending_output = output;
+    ReleaseInterrupts();
+}
 
 int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize])
 {
@@ -29,8 +50,12 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
     size_t folder_length = static_cast<size_t>(file_part - output->final_path);
     memcpy(folder, output->final_path, folder_length);
     folder[folder_length] = '\0';
-    if (!GetTempFileNameA(folder, "zqh", 0, output->temporary_path)) {
-        DWORD error = GetLastError();
+    HoldInterrupts();
+    int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
+    DWORD error = GetLastError();
+    if (made) pending_output = output;
+    ReleaseInterrupts();
+    if (!made) {
         SetReason(why, "%s",
                   error == ERROR_DIRECTORY || error == ERROR_PATH_NOT_FOUND ? "its folder does not exist"
                                                                             : DescribeSystemError(error));
@@ -108,6 +133,7 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
         SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
         return 0;
     }
+    SetPendingOutput(nullptr);
     output->temporary_path[0] = '\0';
     return 1;
 }
@@ -115,7 +141,10 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 void AbandonOutputFile(OutputFile* output)
 {
     char why[kReasonSize];
+    HoldInterrupts();
     CloseTemporaryFile(output, why);
     if (output->temporary_path[0]) DeleteFileA(output->temporary_path);
     output->temporary_path[0] = '\0';
+    if (pending_output == output) pending_output = nullptr;
+    ReleaseInterrupts();
 }

@@ -3,7 +3,6 @@
 #include "colorsel/custom_colors.h"
 #include "colorsel/hsv.h"
 #include "colorsel/picker.h"
-#include "plugin/module.h"
 #include "resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/plugin.h"
@@ -13,15 +12,20 @@
 #include <cstdlib>
 #include <cstring>
 
-void PreparePicker(const std::string& settings_dir)
+// The custom colours' folder of the pickers RunPicker runs.
+static std::string picker_colors_folder;
+
+HMODULE PluginTemplates()
 {
     static HMODULE plugin_module = nullptr;
     if (!plugin_module) plugin_module = LoadLibraryA((ProgramDir() + "ZQ_MESH.dll").c_str());
-    ASSERT_NE(nullptr, plugin_module);
-    module_instance = plugin_module;
-    ASSERT_LT(settings_dir.size(), sizeof remembered_settings_dir);
-    memset(remembered_settings_dir, 0, sizeof remembered_settings_dir);
-    memcpy(remembered_settings_dir, settings_dir.c_str(), settings_dir.size());
+    return plugin_module;
+}
+
+void PreparePicker(const std::string& settings_dir)
+{
+    ASSERT_NE(nullptr, PluginTemplates());
+    picker_colors_folder = settings_dir;
     memset(custom_colors, 0, sizeof custom_colors);
     picker_color = {};
 }
@@ -33,7 +37,10 @@ PickerOutcome RunPicker(int32_t red, int32_t green, int32_t blue,
     HWND owner = CreateRecordingWindow();
     outcome.returned = RunWithDialog(
         kPickerCaption,
-        [&] { return PickColor(owner, &outcome.red, &outcome.green, &outcome.blue); },
+        [&] {
+            return PickColor(owner, PluginTemplates(), picker_colors_folder.c_str(), &outcome.red, &outcome.green,
+                             &outcome.blue);
+        },
         [&](HWND dialog) {
             // The first paint has run before anything is read or pressed.
             PaintNow(dialog);

@@ -15,10 +15,12 @@
 
 constexpr char kPickerCaption[] = "Farbauswahl";
 
-// Points the core library at the plug-in's resources and at settings_dir for
+// Points the next pickers at the plug-in's resources and at settings_dir for
 // the custom colours, and clears the module-wide picker state as a fresh load
 // of the module has it.
 void PreparePicker(const std::string& settings_dir);
+// The plug-in module, whose dialog templates the pickers use.
+HMODULE PluginTemplates();
 
 // A test with a fresh settings folder for the picker, removed afterwards.
 class PickerTest : public ::testing::Test {

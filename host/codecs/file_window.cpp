@@ -1,4 +1,4 @@
-#include "host/rows/file_window.h"
+#include "host/codecs/file_window.h"
 
 #include <cstring>
 

@@ -1,3 +1,9 @@
+// The test build's memory and thread starts of the image layer, linked in
+// place of memory_product.cpp into the native tests, the fuzz target and the
+// benchmarks and tools of the native build: the same services, with limits
+// that make allocations or thread starts fail and the bytes held counted
+// (imageio_testing.h). Each block carries its size in front of it, so that
+// the bytes held can be counted down when it is given back.
 #include "imageio/memory.h"
 
 #include "imageio/imageio_testing.h"
@@ -15,7 +21,6 @@ std::atomic<int64_t> thread_starts_left{-1};
 std::atomic<size_t> bytes_held{0};
 std::atomic<size_t> bytes_peak{0};
 
-// Each block starts with its size, so that the bytes held can be counted down.
 constexpr size_t kSizeField = 16;  // keeps the caller's part aligned for any type
 
 bool TakeOne(std::atomic<int64_t>& left_counter)

@@ -1,0 +1,104 @@
+#include "host/codecs/image_reader.h"
+
+#include <cstring>
+
+// The resolution of a file that gives none, as the image tools take it.
+constexpr double kDefaultDpi = 96.0;
+
+static int RefuseFormat(const ImageCodec* codec, size_t head_bytes, char (&why)[kReasonSize])
+{
+    char formats[kFormatListSize];
+    ListFormats(kListReadFormats, formats);
+    if (head_bytes == 0) SetReason(why, "the file is empty");
+    else if (codec) SetReason(why, "it is a %s file, which zqhost does not read (it reads %s)", codec->name, formats);
+    else SetReason(why, "not an image format zqhost reads (%s)", formats);
+    return 0;
+}
+
+static int StartReader(InputImage* image, char (&why)[kReasonSize])
+{
+    image->next_row = 0;
+    if (!image->codec->reader->open(&image->input, &image->reader, &image->header, why)) {
+        image->reader = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSize])
+{
+    if (!OpenImageInput(path, &image->input, why)) return 0;
+    const uint8_t* head = nullptr;
+    size_t head_bytes = 0;
+    if (!PeekImageInput(&image->input, &head, &head_bytes, why)) return 0;
+    const ImageCodec* codec = CodecOfSignature(head, head_bytes);
+    if (!codec || !codec->reader) return RefuseFormat(codec, head_bytes, why);
+    if (!image->input.mapped && !codec->reads_streams) {
+        SetReason(why, "a %s file is read only from a regular file (not a pipe or a device)", codec->name);
+        return 0;
+    }
+    image->codec = codec;
+    if (!StartReader(image, why)) return 0;
+    ImageHeader& header = image->header;
+    if (!(header.dpi_x > 0.0 && header.dpi_y > 0.0)) {
+        header.dpi_x = kDefaultDpi;
+        header.dpi_y = kDefaultDpi;
+    }
+    return 1;
+}
+
+int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize])
+{
+    memset(image, 0, sizeof *image);
+    if (OpenImage(path, image, why)) return 1;
+    CloseInputImage(image);
+    return 0;
+}
+
+// A forward-only reader goes back by starting again from the file's top.
+static int StartAgain(InputImage* image, char (&why)[kReasonSize])
+{
+    image->codec->reader->close(image->reader);
+    image->reader = nullptr;
+    if (!SeekImageInput(&image->input, 0)) {
+        SetReason(why, "row order: a stream cannot be read again from its start");
+        return 0;
+    }
+    ImageHeader header = image->header;
+    if (!StartReader(image, why)) return 0;
+    image->header = header;
+    return 1;
+}
+
+int ReadInputImageRow(InputImage* image, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+{
+    if (row < 0 || row >= image->header.height) {
+        SetReason(why, "row %d lies outside the picture", row);
+        return 0;
+    }
+    if (image->failed || !image->reader) {
+        SetReason(why, "an earlier row could not be read");
+        return 0;
+    }
+    const ImageReaderOps* reader = image->codec->reader;
+    int ok = 1;
+    if (image->codec->random_rows) {
+        ok = reader->read_row(image->reader, row, bgr, why);
+    } else {
+        if (row < image->next_row) ok = StartAgain(image, why);
+        // Rows skipped on the way are read into bgr.
+        while (ok && image->next_row <= row) {
+            ok = reader->read_row(image->reader, image->next_row, bgr, why);
+            if (ok) image->next_row += 1;
+        }
+    }
+    if (!ok) image->failed = 1;
+    return ok;
+}
+
+void CloseInputImage(InputImage* image)
+{
+    if (image->reader) image->codec->reader->close(image->reader);
+    CloseImageInput(&image->input);
+    memset(image, 0, sizeof *image);
+}

@@ -1,0 +1,28 @@
+// An input image file read through its format's reader, whatever the format:
+// the format is told from the file's first bytes (the name does not count),
+// then its row of the table of formats reads it. Rows may be asked in any
+// order; a reader that goes forward only is started again from the top for a
+// row above the last one read (the plug-in asks for each row once, in order,
+// so a run never pays for that).
+#pragma once
+
+#include "host/codecs/image_formats.h"
+
+struct InputImage {
+    ImageInput input;
+    const ImageCodec* codec;
+    ImageReader* reader;
+    ImageHeader header;  // a resolution the file does not give is 96 dpi
+    int32_t next_row;    // the row a forward-only reader gives next
+    int failed;          // a row could not be read: the reader's state is lost
+};
+
+// Opens the image file and reads its header. 0 with the reason when it
+// cannot be read, is in no format read here, or its reader refuses it;
+// nothing is held then.
+int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize]);
+// Row `row` (0 the top) as width BGR pixels. 0 with the reason when it cannot
+// be read; every later row then fails too.
+int ReadInputImageRow(InputImage* image, int32_t row, uint8_t* bgr, char (&why)[kReasonSize]);
+// Safe on a closed or zeroed image.
+void CloseInputImage(InputImage* image);

@@ -1,0 +1,223 @@
+// PNG: read row by row through libpng, whose transformations turn every
+// colour type and bit depth into 8-bit BGR (palettes and low depths
+// expanded, 16-bit samples cut to their high byte, grey spread to three
+// channels, alpha and transparency dropped); written by the parallel PNG
+// writer of imageio/.
+//
+// libpng reports a fatal error by calling the error function, which must not
+// return: it jumps back to the setjmp of the function that called into the
+// library. Only plain structs live in these functions, so the jump skips no
+// destructor; whatever must survive it lives in the reader.
+#include "host/codecs/format_codecs.h"
+
+#include "imageio/resolution.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+struct PngReader {
+    ImageInput* input;
+    png_structp png;
+    png_infop info;
+    int32_t height;
+    size_t row_bytes;                 // 3 × width
+    uint8_t* image;                   // an interlaced file's rows, decoded whole at open; else null
+    int cut_short;                    // the file ended before libpng was done
+    int input_failed;                 // the system could not read it: input_why says why
+    char input_why[kReasonSize];
+    char message[kReasonSize];        // libpng's text for the error that ended a call
+};
+
+static void KeepPngError(png_structp png, png_const_charp message)
+{
+    PngReader* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    snprintf(reader->message, sizeof reader->message, "%s", message);
+    LowerFirstLetter(reader->message);
+    png_longjmp(png, 1);
+}
+
+static void DropPngWarning(png_structp, png_const_charp) {}
+
+static void ReadPngBytes(png_structp png, png_bytep to, size_t wanted)
+{
+    PngReader* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    size_t got = 0;
+    if (!ReadImageInput(reader->input, to, wanted, &got, reader->input_why)) {
+        reader->input_failed = 1;
+        png_error(png, "read error");
+    }
+    if (got < wanted) {
+        reader->cut_short = 1;
+        png_error(png, "the file ends early");
+    }
+}
+
+// The reason for a call that ended in libpng's error function: a file that
+// ended early is named as such, whatever libpng then said.
+static int PngFailure(const PngReader& reader, char (&why)[kReasonSize])
+{
+    if (reader.input_failed) SetReason(why, "the file could not be read: %s", reader.input_why);
+    else if (reader.cut_short) SetReason(why, "the file is cut short");
+    else if (strcmp(reader.message, "out of memory") == 0) SetReason(why, "not enough memory");
+    else SetReason(why, "the file is damaged: %s", reader.message);
+    return 0;
+}
+
+// Decodes an interlaced image whole: its rows come in seven passes over the
+// picture, so no row is complete before the last pass.
+static int DecodeWholePng(PngReader* reader, uint32_t height, int passes, char (&why)[kReasonSize])
+{
+    reader->image = static_cast<uint8_t*>(
+        height <= SIZE_MAX / reader->row_bytes ? malloc(reader->row_bytes * height) : nullptr);
+    if (!reader->image) {
+        SetReason(why, "not enough memory for the interlaced image");
+        return 0;
+    }
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y) png_read_row(reader->png, reader->image + reader->row_bytes * y, nullptr);
+    png_read_end(reader->png, nullptr);
+    return 1;
+}
+
+static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kReasonSize])
+{
+    png_structp png = reader->png;
+    png_infop info = reader->info;
+    if (setjmp(png_jmpbuf(png))) return PngFailure(*reader, why);
+    png_set_read_fn(png, reader, ReadPngBytes);
+    // libpng's own limit is a million pixels a side; the host's is its 32-bit sizes.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // The chunk checksums guard every byte of the compressed data already.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    if (!CheckImageSize(width, height, why)) return 0;
+    header->width = static_cast<int32_t>(width);
+    header->height = static_cast<int32_t>(height);
+    reader->height = header->height;
+    reader->row_bytes = size_t{3} * width;
+    png_uint_32 per_unit_x = 0;
+    png_uint_32 per_unit_y = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png, info, &per_unit_x, &per_unit_y, &unit) && unit == PNG_RESOLUTION_METER &&
+        per_unit_x <= INT32_MAX && per_unit_y <= INT32_MAX) {
+        header->dpi_x = DpiOfPixelsPerMetre(static_cast<int32_t>(per_unit_x));
+        header->dpi_y = DpiOfPixelsPerMetre(static_cast<int32_t>(per_unit_y));
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    int interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != reader->row_bytes) {
+        SetReason(why, "the file is damaged: its rows do not convert to 24-bit colour");
+        return 0;
+    }
+    return interlaced ? DecodeWholePng(reader, height, passes, why) : 1;
+}
+
+// Each format's own state behind the table's opaque pointer.
+static PngReader* PngOf(ImageReader* reader) { return reinterpret_cast<PngReader*>(reader); }
+
+static void ClosePngReader(ImageReader* opened)
+{
+    PngReader* reader = PngOf(opened);
+    if (!reader) return;
+    if (reader->png) png_destroy_read_struct(&reader->png, reader->info ? &reader->info : nullptr, nullptr);
+    free(reader->image);
+    free(reader);
+}
+
+static int OpenPngReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
+    PngReader* reader = static_cast<PngReader*>(calloc(1, sizeof(PngReader)));
+    if (!reader) {
+        SetReason(why, "not enough memory");
+        return 0;
+    }
+    reader->input = input;
+    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, KeepPngError, DropPngWarning);
+    reader->info = reader->png ? png_create_info_struct(reader->png) : nullptr;
+    if (!reader->info) SetReason(why, "not enough memory");
+    else if (StartPngReader(reader, header, why)) {
+        *opened = reinterpret_cast<ImageReader*>(reader);
+        return 1;
+    }
+    ClosePngReader(reinterpret_cast<ImageReader*>(reader));
+    return 0;
+}
+
+static int ReadPngRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+{
+    PngReader* reader = PngOf(opened);
+    if (reader->image) {
+        memcpy(bgr, reader->image + reader->row_bytes * static_cast<size_t>(row), reader->row_bytes);
+        return 1;
+    }
+    if (setjmp(png_jmpbuf(reader->png))) return PngFailure(*reader, why);
+    png_read_row(reader->png, bgr, nullptr);
+    // After the last row the rest of the file is read up to its end marker.
+    if (row + 1 == reader->height) png_read_end(reader->png, nullptr);
+    return 1;
+}
+
+const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader};
+
+// --- Writing ---------------------------------------------------------------
+
+struct PngFile {
+    PngWriter* png;
+};
+
+static PngFile* PngFileOf(ImageWriter* writer) { return reinterpret_cast<PngFile*>(writer); }
+
+static int BeginPng(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
+                    ImageWriter** begun, char (&why)[kReasonSize])
+{
+    *begun = nullptr;
+    PngFile* writer = static_cast<PngFile*>(calloc(1, sizeof(PngFile)));
+    if (!writer) {
+        SetReason(why, "not enough memory");
+        return 0;
+    }
+    *begun = reinterpret_cast<ImageWriter*>(writer);
+    PngWriteOptions options;
+    options.threads = settings.threads;
+    options.dpi_x = header.dpi_x;
+    options.dpi_y = header.dpi_y;
+    if (BeginPngWrite(header.width, header.height, options, sink.append, sink.context, &writer->png)) return 1;
+    SetReason(why, "the picture is too large for the PNG writer, or memory ran out");
+    return 0;
+}
+
+static int WritePng(ImageWriter* writer, const uint8_t* bgr, char (&why)[kReasonSize])
+{
+    if (WritePngRow(PngFileOf(writer)->png, bgr)) return 1;
+    SetReason(why, "the PNG compressor failed (out of memory)");
+    return 0;
+}
+
+static int FinishPng(ImageWriter* writer, char (&why)[kReasonSize])
+{
+    if (FinishPngWrite(PngFileOf(writer)->png)) return 1;
+    SetReason(why, "the PNG compressor failed (out of memory)");
+    return 0;
+}
+
+static void EndPng(ImageWriter* begun)
+{
+    PngFile* writer = PngFileOf(begun);
+    if (!writer) return;
+    if (writer->png) EndPngWrite(writer->png);
+    free(writer);
+}
+
+const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng};

@@ -118,21 +118,30 @@ int PaintDrawable(gint32 drawable, const PatternInk& ink, const MeshValues& valu
     gimp_progress_init(kProgressLabel);
     GeglBuffer* source = gimp_drawable_get_buffer(drawable);
     GeglBuffer* shadow = gimp_drawable_get_shadow_buffer(drawable);
-    const GeglRectangle area = {x, y, width, height};
-    GeglBufferIterator* tiles =
-        gegl_buffer_iterator_new(source, &area, 0, format, GEGL_ACCESS_READ, GEGL_ABYSS_NONE, 2);
-    gegl_buffer_iterator_add(tiles, shadow, &area, 0, format, GEGL_ACCESS_WRITE, GEGL_ABYSS_NONE);
-    ProgressShare share = {static_cast<double>(width) * height, 0, 0};
-    while (gegl_buffer_iterator_next(tiles)) {
-        const GeglRectangle& roi = tiles->items[0].roi;
-        // The iterator hands both items over as packed rows of the same rectangle.
-        const size_t bytes = static_cast<size_t>(roi.width) * static_cast<size_t>(roi.height) * fill.pixel_bytes;
-        auto* painted = static_cast<uint8_t*>(tiles->items[1].data);
-        memcpy(painted, tiles->items[0].data, bytes);
-        PaintArea(painted, static_cast<size_t>(roi.width) * fill.pixel_bytes, roi.x, roi.y, roi.width, roi.height,
-                  ink, fill);
-        AddProgress(share, static_cast<double>(roi.width) * roi.height);
+    // Strips of whole tile rows, read and written each in one go: memory stays
+    // at one strip, and the shadow's tiles are written whole, never fetched.
+    const int strip_height = gimp_tile_height();
+    const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(fill.pixel_bytes);
+    auto* strip = static_cast<uint8_t*>(g_try_malloc(row_bytes * static_cast<size_t>(strip_height)));
+    if (!strip) {
+        g_object_unref(source);
+        g_object_unref(shadow);
+        gimp_progress_end();
+        return 0;
     }
+    ProgressShare share = {static_cast<double>(height), 0, 0};
+    for (int top = y; top < y + height;) {
+        // The first strip ends on a tile boundary, so that the others are whole.
+        int rows = strip_height - (top % strip_height);
+        if (rows > y + height - top) rows = y + height - top;
+        const GeglRectangle area = {x, top, width, rows};
+        gegl_buffer_get(source, &area, 1.0, format, strip, GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
+        PaintArea(strip, row_bytes, x, top, width, rows, ink, fill);
+        gegl_buffer_set(shadow, &area, 0, format, strip, GEGL_AUTO_ROWSTRIDE);
+        AddProgress(share, rows);
+        top += rows;
+    }
+    g_free(strip);
     g_object_unref(source);
     g_object_unref(shadow);
 

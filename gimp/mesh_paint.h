@@ -44,7 +44,8 @@ void PaintArea(uint8_t* pixels, size_t row_stride, int x0, int y0, int width, in
                const FillPixel& fill);
 
 // The run on the drawable: the selected part (all of it when nothing is
-// selected) through the shadow buffer, tile by tile, with progress; merged as
+// selected) through the shadow buffer, in strips of tile rows (memory bounded
+// by one strip), with progress; merged as
 // one undo step, soft selection edges blended by GIMP. 0 when the format is
 // too wide to paint (nothing changed).
 int PaintDrawable(gint32 drawable, const PatternInk& ink, const MeshValues& values);

@@ -74,6 +74,7 @@ include(cmake/version_header.cmake)
 include(cmake/native_library.cmake)
 include(host/native_host.cmake)
 include(cmake/native_install.cmake)
+include(cmake/gimp.cmake)
 
 # The tests and the benchmarks.
 find_package(GTest REQUIRED)
@@ -81,8 +82,11 @@ include(GoogleTest)
 add_subdirectory(tests/native)
 include(tests/native/library/library_tests.cmake)
 include(tests/host/native_host_tests.cmake)
-# The package tests need the build as it ships, not a sanitized one.
+# The package tests need the build as it ships, not a sanitized one; the GIMP
+# plug-in is tested in GIMP by the plain build alone: a sanitized plug-in would
+# need the sanitizers' runtime preloaded into GIMP's plug-in processes.
 if(NOT ZQ_SANITIZE)
     include(tests/package/package_tests.cmake)
+    include(tests/gimp/gimp_tests.cmake)
 endif()
 add_subdirectory(bench)

@@ -1,15 +1,17 @@
 # libzq_mesh.so: the platform-free core over the posix platform services as
-# they ship, exporting FilterGetTitle and FilterProc and nothing else, with the
-# shipped pattern set written into zq_mesh/ beside it, so that the build folder
-# holds the library as a host finds it. Its tests are
-# tests/native/library/library_tests.cmake.
+# they ship, exporting FilterGetTitle, FilterProc and the native interface
+# for hosts (zq_mesh_*) and nothing else, with the shipped pattern set written
+# into zq_mesh/ beside it, so that the build folder holds the library as a
+# host finds it. Its tests are tests/native/library/library_tests.cmake.
 
-# The library is its entry and title files over the whole shipped core
-# (zq_core_shipped, compiled as the library needs it: cmake/native.cmake).
+# The library is its entry, title and native interface files over the whole
+# shipped core (zq_core_shipped, compiled as the library needs it:
+# cmake/native.cmake).
 set(ZQ_LIBRARY_MAP ${CMAKE_SOURCE_DIR}/plugin/zq_mesh.map)
 add_library(zq_mesh_shared SHARED
     ${CMAKE_SOURCE_DIR}/plugin/native_entry.cpp
     ${CMAKE_SOURCE_DIR}/plugin/title_native.cpp
+    ${CMAKE_SOURCE_DIR}/plugin/native_api.cpp
 )
 target_link_libraries(zq_mesh_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zq_core_shipped>")
 # The version script is the list of exports.

@@ -7,6 +7,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/base/path_text.cpp
     host/base/reason.cpp
     host/base/report.cpp
+    host/rows/painted_rows.cpp
     host/rows/progress_bar.cpp
     host/rows/row_callbacks.cpp
     host/rows/row_sink.cpp

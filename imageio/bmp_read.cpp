@@ -17,6 +17,8 @@ constexpr uint32_t kCompressionJpeg = 4;
 constexpr uint32_t kCompressionPng = 5;
 constexpr uint32_t kCompressionAlphaBitFields = 6;
 constexpr uint32_t kMaskBytes = 12;  // red, green, blue after a 40-byte header
+constexpr uint32_t kAlphaMaskAt = 52;  // in an info header of 56 bytes or more
+constexpr uint32_t kAlphaMaskBytes = 16;  // compression 6: red, green, blue, alpha after a 40-byte header
 
 int Refuse(char* why, size_t why_size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int Refuse(char* why, size_t why_size, const char* format, ...)
@@ -87,9 +89,12 @@ int ChannelOfMask(uint32_t mask, BmpChannel* channel)
 int ReadChannels(const uint8_t* head, const BmpLayout& layout, BmpLayout* out, char* why, size_t why_size)
 {
     uint32_t masks[3];  // red, green, blue as stored
-    if (layout.compression == kCompressionBitFields) {
+    uint32_t alpha_mask = 0;
+    if (layout.compression == kCompressionBitFields || layout.compression == kCompressionAlphaBitFields) {
         const uint8_t* at = head + kFileHeaderSize + kInfoHeaderSize;
         for (int i = 0; i < 3; ++i) masks[i] = Le32(at + 4 * i);
+        if (layout.compression == kCompressionAlphaBitFields || layout.header_size >= kAlphaMaskAt + 4)
+            alpha_mask = Le32(head + kFileHeaderSize + kAlphaMaskAt);
     } else if (layout.bits_per_pixel == 16) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -103,6 +108,8 @@ int ReadChannels(const uint8_t* head, const BmpLayout& layout, BmpLayout* out, c
     for (int i = 0; i < 3; ++i)
         if (!ChannelOfMask(masks[i], &out->channels[2 - i]))
             return Refuse(why, why_size, "its %s mask 0x%08X is not one run of bits", names[i], masks[i]);
+    if (!ChannelOfMask(alpha_mask, &out->alpha))
+        return Refuse(why, why_size, "its alpha mask 0x%08X is not one run of bits", alpha_mask);
     return 1;
 }
 
@@ -185,8 +192,10 @@ int ParseBmpHeaders(const uint8_t* head, size_t head_size, uint64_t file_size, B
         break;
     }
     case kCompressionBitFields:
+    case kCompressionAlphaBitFields:
         if (bits != 16 && bits != 32)
-            return Refuse(why, why_size, "compression 3 (bit fields) needs 16 or 32 bits per pixel, not %u", bits);
+            return Refuse(why, why_size, "compression %u%s needs 16 or 32 bits per pixel, not %u", out.compression,
+                          CompressionName(out.compression), bits);
         out.form = kBmpMasked;
         break;
     default:
@@ -195,8 +204,10 @@ int ParseBmpHeaders(const uint8_t* head, size_t head_size, uint64_t file_size, B
     }
 
     // Masks after a 40-byte header belong to the headers.
-    if (out.form == kBmpMasked && out.compression == kCompressionBitFields && header_size == kInfoHeaderSize)
-        headers_end += kMaskBytes;
+    if (out.form == kBmpMasked && header_size == kInfoHeaderSize)
+        headers_end += out.compression == kCompressionBitFields ? kMaskBytes
+                     : out.compression == kCompressionAlphaBitFields ? kAlphaMaskBytes
+                                                                     : 0;
     if (file_size < headers_end) return Refuse(why, why_size, "the file is cut short inside its colour masks");
     if (out.pixel_offset < headers_end)
         return Refuse(why, why_size, "its pixel data offset %llu lies inside the headers",
@@ -281,6 +292,19 @@ void ConvertBmpRow(const BmpLayout& layout, const uint8_t* stored_row, uint8_t* 
         break;
     }
     default: memset(bgr, 0, 3 * width); break;  // RLE rows come from ConvertBmpDecodedRow
+    }
+}
+
+int BmpHasAlpha(const BmpLayout& layout) { return layout.form == kBmpMasked && layout.alpha.mask != 0; }
+
+void BmpAlphaOfRow(const BmpLayout& layout, const uint8_t* stored_row, uint8_t* alpha)
+{
+    const size_t width = static_cast<size_t>(layout.width);
+    const size_t pixel_bytes = layout.bits_per_pixel / 8;
+    for (size_t x = 0; x < width; ++x) {
+        const uint8_t* p = stored_row + pixel_bytes * x;
+        uint32_t pixel = pixel_bytes == 2 ? Le16(p) : Le32(p);
+        alpha[x] = ScaleChannel((pixel & layout.alpha.mask) >> layout.alpha.shift, layout.alpha.bits);
     }
 }
 

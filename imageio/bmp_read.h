@@ -31,7 +31,7 @@ constexpr size_t kBmpWhySize = 160;
 enum BmpPixelForm {
     kBmpIndexed = 1,  // 1, 4 or 8 bits through the colour table
     kBmpBgr = 2,      // 24 bits, blue, green, red
-    kBmpMasked = 3,   // 16 or 32 bits, channels cut out by masks (alpha dropped)
+    kBmpMasked = 3,   // 16 or 32 bits, channels cut out by masks (alpha apart, BmpAlphaOfRow)
     kBmpRle8 = 4,     // run-length encoded 8 bits: decode with DecodeBmpRle
     kBmpRle4 = 5,     // run-length encoded 4 bits: decode with DecodeBmpRle
 };
@@ -58,6 +58,7 @@ struct BmpLayout {
     uint32_t palette_entries;  // colours the file's table gives; indexes past them read as black
     uint8_t palette[256][3];   // blue, green, red; entries past palette_entries are black
     BmpChannel channels[3];    // blue, green, red (kBmpMasked)
+    BmpChannel alpha;          // kBmpMasked with an alpha mask: its channel; else mask 0
     int32_t x_pixels_per_metre;  // as the header gives them; 0 when it gives none
     int32_t y_pixels_per_metre;
 };
@@ -83,6 +84,11 @@ int BmpRowFileRange(const BmpLayout& layout, int32_t row, uint64_t* offset, uint
 // Converts one stored row (layout.stride bytes, as BmpRowFileRange names
 // them) into layout.width pixels of BGR at bgr.
 void ConvertBmpRow(const BmpLayout& layout, const uint8_t* stored_row, uint8_t* bgr);
+// 1 when the pixels carry alpha: bit fields (a header of 56 bytes or more,
+// or compression 6 after a 40-byte one) with an alpha mask.
+int BmpHasAlpha(const BmpLayout& layout);
+// The alpha of each pixel of a stored row, 8 bits, into alpha (width bytes).
+void BmpAlphaOfRow(const BmpLayout& layout, const uint8_t* stored_row, uint8_t* alpha);
 
 // RLE pictures: the range of the file that holds the compressed data.
 int BmpRleDataRange(const BmpLayout& layout, uint64_t* offset, uint64_t* bytes);

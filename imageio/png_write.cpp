@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t kBytesPerPixel = 3;
 constexpr size_t kAutoBandBytes = size_t{1} << 20;  // pixels of one band when the caller does not choose
 // The filtered bytes of a band stay below this, so that zlib's 32-bit counts
 // (avail_in, deflateBound, adler32_combine's length on Windows) hold them and
@@ -27,7 +26,7 @@ enum BandState { kBandFree, kBandQueued, kBandDone };
 // One band of rows on its way: filled by the caller, compressed by a worker,
 // written by the caller. A slot's buffers are kept for the bands that reuse it.
 struct PngBand {
-    uint8_t* raw;            // rows × row_bytes, RGB
+    uint8_t* raw;            // rows × row_bytes, as the file holds them
     uint8_t* above;          // the row before the band (zeros for the first), for its first row's filters
     int32_t rows;
     int first;               // carries the zlib header
@@ -54,6 +53,9 @@ struct PngWriter {
     void* context;
     int32_t width;
     int32_t height;
+    int channels;
+    int bits;
+    size_t pixel_bytes;      // the filters' distance to the left
     size_t row_bytes;
     int32_t rows_per_band;
     int32_t band_count;
@@ -66,6 +68,7 @@ struct PngWriter {
     int32_t rows_taken;
     int32_t next_to_write;   // band index
     uint32_t adler;          // of the bands written so far
+    int image_written;       // every band is written: chunks after the image may follow
     int failed;
 
     std::mutex lock;
@@ -144,10 +147,11 @@ inline uint8_t Paeth(uint8_t left, uint8_t above, uint8_t above_left)
 
 // The five filters' sums of magnitudes over one row, without storing the
 // filtered bytes; counted in 32 bits over spans short enough not to overflow.
-void FilterSums(const uint8_t* row, const uint8_t* above, size_t size, uint64_t (&sums)[kFilterTypes])
+// The distance to the left is a constant, so that the loops vectorize.
+template <size_t bpp>
+void FilterSumsOf(const uint8_t* row, const uint8_t* above, size_t size, uint64_t (&sums)[kFilterTypes])
 {
     constexpr size_t kSpan = 1 << 16;  // 128 × 2^16 fits 32 bits
-    const size_t bpp = kBytesPerPixel;
     for (uint64_t& sum : sums) sum = 0;
     for (size_t i = 0; i < size && i < bpp; ++i) {  // nothing to the left: a = c = 0
         sums[0] += Magnitude(row[i]);
@@ -175,10 +179,21 @@ void FilterSums(const uint8_t* row, const uint8_t* above, size_t size, uint64_t 
     }
 }
 
-// One row filtered with `type` into out.
-void ApplyFilter(int type, const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+void FilterSums(size_t bpp, const uint8_t* row, const uint8_t* above, size_t size, uint64_t (&sums)[kFilterTypes])
 {
-    const size_t bpp = kBytesPerPixel;
+    switch (bpp) {
+    case 1: FilterSumsOf<1>(row, above, size, sums); break;
+    case 2: FilterSumsOf<2>(row, above, size, sums); break;
+    case 3: FilterSumsOf<3>(row, above, size, sums); break;
+    case 4: FilterSumsOf<4>(row, above, size, sums); break;
+    case 6: FilterSumsOf<6>(row, above, size, sums); break;
+    default: FilterSumsOf<8>(row, above, size, sums); break;
+    }
+}
+
+// One row filtered with `type` into out.
+void ApplyFilter(size_t bpp, int type, const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+{
     const size_t head = size < bpp ? size : bpp;
     switch (type) {
     case 0: memcpy(out, row, size); break;
@@ -205,15 +220,15 @@ void ApplyFilter(int type, const uint8_t* row, const uint8_t* above, size_t size
 // Filters one row into out: the filter type byte, then the bytes of the
 // filter whose sum of magnitudes is least, the earlier type winning a tie.
 // The image's first row has a row of zeros above it.
-void FilterRow(const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
+void FilterRow(size_t bpp, const uint8_t* row, const uint8_t* above, size_t size, uint8_t* out)
 {
     uint64_t sums[kFilterTypes];
-    FilterSums(row, above, size, sums);
+    FilterSums(bpp, row, above, size, sums);
     int best = 0;
     for (int type = 1; type < kFilterTypes; ++type)
         if (sums[type] < sums[best]) best = type;
     out[0] = static_cast<uint8_t>(best);
-    ApplyFilter(best, row, above, size, out + 1);
+    ApplyFilter(bpp, best, row, above, size, out + 1);
 }
 
 // Makes room for `capacity` bytes of output, keeping what is there.
@@ -283,7 +298,7 @@ void ProcessBand(const PngWriter* writer, FilterScratch* scratch, PngBand* band)
     for (int32_t r = 0; r < band->rows; ++r) {
         const uint8_t* row = band->raw + static_cast<size_t>(r) * size;
         const uint8_t* above = r > 0 ? row - size : band->above;
-        FilterRow(row, above, size, scratch->filtered + static_cast<size_t>(r) * (1 + size));
+        FilterRow(writer->pixel_bytes, row, above, size, scratch->filtered + static_cast<size_t>(r) * (1 + size));
     }
     band->adler = Adler32Of(scratch->filtered, band->filtered_size);
     if (!DeflateBand(writer, scratch->filtered, band)) return;
@@ -425,8 +440,9 @@ int WriteHeaderChunks(PngWriter* writer, const PngWriteOptions& options)
     uint8_t header[13];
     PutBe32(header, static_cast<uint32_t>(writer->width));
     PutBe32(header + 4, static_cast<uint32_t>(writer->height));
-    header[8] = 8;   // bits per channel
-    header[9] = 2;   // colour type: RGB
+    static const uint8_t kColourTypes[5] = {0, 0, 4, 2, 6};  // grey, grey + alpha, RGB, RGBA
+    header[8] = static_cast<uint8_t>(writer->bits);
+    header[9] = kColourTypes[writer->channels];
     header[10] = 0;  // deflate
     header[11] = 0;  // adaptive filtering
     header[12] = 0;  // not interlaced
@@ -472,9 +488,12 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
 {
     *writer_out = nullptr;
     if (!write || width < 1 || width > kPngLargestWidth || height < 1 || options.level < 0 || options.level > 9 ||
-        options.threads < 0 || options.rows_per_band < 0)
+        options.threads < 0 || options.rows_per_band < 0 || options.channels < 1 || options.channels > 4 ||
+        (options.bits != 8 && options.bits != 16))
         return 0;
-    const size_t row_bytes = kBytesPerPixel * static_cast<size_t>(width);
+    const size_t pixel_bytes = static_cast<size_t>(options.channels * options.bits / 8);
+    const size_t row_bytes = pixel_bytes * static_cast<size_t>(width);
+    if (1 + row_bytes > kLargestBandBytes) return 0;
     int64_t rows_per_band = options.rows_per_band;
     if (rows_per_band == 0) rows_per_band = static_cast<int64_t>(kAutoBandBytes / row_bytes);
     const int64_t largest = static_cast<int64_t>(kLargestBandBytes / (1 + row_bytes));
@@ -496,6 +515,9 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
     writer->context = context;
     writer->width = width;
     writer->height = height;
+    writer->channels = options.channels;
+    writer->bits = options.bits;
+    writer->pixel_bytes = pixel_bytes;
     writer->row_bytes = row_bytes;
     writer->rows_per_band = static_cast<int32_t>(rows_per_band);
     writer->band_count = band_count;
@@ -518,7 +540,48 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
     return 1;
 }
 
-int WritePngRow(PngWriter* writer, const uint8_t* bgr)
+int WritePngChunk(PngWriter* writer, const char (&type)[5], const uint8_t* data, uint32_t size)
+{
+    // Between the rows a chunk would fall amid the image data.
+    if (writer->failed || (writer->rows_taken > 0 && !writer->image_written) || !WriteChunk(writer, type, data, size)) {
+        writer->failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// One row of samples in the file's order: colour red first, 16-bit samples
+// most significant byte first.
+void StoreRow(const PngWriter* writer, const uint8_t* samples, uint8_t* stored)
+{
+    const size_t width = static_cast<size_t>(writer->width);
+    const size_t channels = static_cast<size_t>(writer->channels);
+    const int colour = channels >= 3;
+    if (writer->bits == 8) {
+        if (!colour) {
+            memcpy(stored, samples, writer->row_bytes);
+            return;
+        }
+        for (size_t x = 0; x < width; ++x, samples += channels, stored += channels) {
+            stored[0] = samples[2];
+            stored[1] = samples[1];
+            stored[2] = samples[0];
+            if (channels == 4) stored[3] = samples[3];
+        }
+        return;
+    }
+    const uint16_t* wide = reinterpret_cast<const uint16_t*>(samples);
+    for (size_t x = 0; x < width; ++x, wide += channels, stored += 2 * channels) {
+        for (size_t c = 0; c < channels; ++c) {
+            // Colour's first three samples come blue first.
+            uint16_t value = colour && c < 3 ? wide[2 - c] : wide[c];
+            stored[2 * c] = static_cast<uint8_t>(value >> 8);
+            stored[2 * c + 1] = static_cast<uint8_t>(value);
+        }
+    }
+}
+
+int WritePngRow(PngWriter* writer, const uint8_t* samples)
 {
     if (writer->failed || writer->rows_taken >= writer->height) {
         writer->failed = 1;
@@ -531,18 +594,13 @@ int WritePngRow(PngWriter* writer, const uint8_t* bgr)
         return 0;
     }
     PngBand* band = SlotOf(writer, index);
-    uint8_t* rgb = band->raw + static_cast<size_t>(row_in_band) * writer->row_bytes;
-    for (size_t x = 0; x < static_cast<size_t>(writer->width); ++x) {
-        rgb[3 * x] = bgr[3 * x + 2];
-        rgb[3 * x + 1] = bgr[3 * x + 1];
-        rgb[3 * x + 2] = bgr[3 * x];
-    }
+    StoreRow(writer, samples, band->raw + static_cast<size_t>(row_in_band) * writer->row_bytes);
     ++writer->rows_taken;
     if (row_in_band == band->rows - 1) SubmitBand(writer, index);
     return 1;
 }
 
-int FinishPngWrite(PngWriter* writer)
+int FlushPngImage(PngWriter* writer)
 {
     if (writer->failed || writer->rows_taken != writer->height) {
         writer->failed = 1;
@@ -553,6 +611,13 @@ int FinishPngWrite(PngWriter* writer)
             writer->failed = 1;
             return 0;
         }
+    writer->image_written = 1;
+    return 1;
+}
+
+int FinishPngWrite(PngWriter* writer)
+{
+    if (!FlushPngImage(writer)) return 0;
     if (!WriteChunk(writer, "IEND", nullptr, 0)) {
         writer->failed = 1;
         return 0;

@@ -1,4 +1,5 @@
-// The parallel PNG writer: 8-bit RGB, not interlaced. Rows are handed over
+// The parallel PNG writer: grey, grey and alpha, RGB or RGBA at 8 or 16 bits
+// a sample, not interlaced. Rows are handed over
 // top to bottom; the image is cut into bands of rows, each filtered (per row
 // the filter with the least sum of absolute differences) and deflated on a
 // worker thread with a zlib stream of its own. The bands' streams are joined
@@ -18,7 +19,8 @@ using WriteProc = int (*)(void* context, const uint8_t* bytes, size_t size);
 
 // The zlib level used unless the caller chooses one.
 constexpr int kPngDefaultLevel = 7;
-// The widest picture written (a row of 3 × width + 1 bytes stays below 1 GiB).
+// The widest picture written (a row of 3 × width + 1 bytes stays below 1 GiB;
+// with more bytes a pixel, the row's own size is the limit).
 constexpr int32_t kPngLargestWidth = 1 << 28;
 // Each band's zlib stream: its window bits and memory level (deflateInit2),
 // which set the memory a stream holds while a worker deflates the band.
@@ -31,6 +33,11 @@ struct PngWriteOptions {
     int32_t rows_per_band = 0;    // 0: about 1 MiB of pixels a band; a band stays below 1 GiB
     double dpi_x = 0.0;           // written as pHYs when both are above 0
     double dpi_y = 0.0;
+    // The rows' pixels: 1 grey, 2 grey and alpha, 3 colour (blue, green,
+    // red, as the host's rows have them), 4 colour and alpha; samples of 8
+    // bits, or of 16 bits as uint16_t in the machine's order.
+    int channels = 3;
+    int bits = 8;
 };
 
 struct PngWriter;
@@ -40,9 +47,16 @@ struct PngWriter;
 // or the sink fails; *writer is null then and nothing is held.
 int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options, WriteProc write,
                   void* context, PngWriter** writer);
-// Hands over the next row: width BGR pixels (3 bytes each, blue first), rows
-// top to bottom. May wait for the workers. 0 once anything has failed.
-int WritePngRow(PngWriter* writer, const uint8_t* bgr);
+// Writes a chunk of its own (ancillary data: iCCP, tEXt, eXIf, …): before
+// the first row, where it comes before the image data, or after
+// FlushPngImage, where it comes after it. 0 once anything has failed.
+int WritePngChunk(PngWriter* writer, const char (&type)[5], const uint8_t* data, uint32_t size);
+// Hands over the next row in the options' pixels, rows top to bottom. May
+// wait for the workers. 0 once anything has failed.
+int WritePngRow(PngWriter* writer, const uint8_t* samples);
+// Waits for the last bands and writes them, so that chunks after the image
+// data may follow. 1 when every row came and all was written.
+int FlushPngImage(PngWriter* writer);
 // Waits for the last bands, writes them and IEND. 1 when every row came and
 // the whole file was written.
 int FinishPngWrite(PngWriter* writer);

@@ -33,17 +33,28 @@ expect_status() {
     [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1; stderr: $err"
 }
 
-# expected_image IN PATTERN_FILE R,G,B OUT: the filter's result computed by
-# ImageMagick alone: the pattern tiled over the image from its top-left corner,
-# its blue channel made into a mask (blue 0 is ink), the fill colour put
-# through the mask. Alpha is dropped, as the host drops it.
+# expected_image IN PATTERN_FILE R,G,B OUT [drop-alpha]: the filter's result
+# computed by ImageMagick alone: the pattern tiled over the image from its
+# top-left corner, its blue channel made into a mask (blue 0 is ink), the fill
+# colour put through the mask, at the input's depth (8 or 16 bits); the
+# input's alpha, when it has one, put back unchanged (the filter paints
+# colour, not coverage), unless drop-alpha is given.
 expected_image() {
-    local size
-    size=$("$IDENTIFY" -format '%wx%h' "$1")
+    local size depth alpha
+    size=$("$IDENTIFY" -format '%wx%h' "$1[0]")
+    depth=$("$IDENTIFY" -format '%z' "$1[0]")
+    [ "$depth" = 16 ] || depth=8
+    alpha=$("$IDENTIFY" -format '%A' "$1[0]")
     "$MAGICK" -size "$size" "tile:$2" -channel B -separate +channel -threshold 0 -negate \
-        "$scratch/mask.png" &&
-        "$MAGICK" "$1" -alpha off -depth 8 \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
-            -composite -depth 8 "$4" || fail "ImageMagick could not compute $4"
+        "$scratch/mask.png" || { fail "ImageMagick could not compute $4"; return; }
+    if [ "${5:-}" != drop-alpha ] && { [ "$alpha" = True ] || [ "$alpha" = Blend ]; }; then
+        "$MAGICK" \( "$1[0]" -alpha off -colorspace sRGB \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
+            -composite \) \( "$1[0]" -alpha extract \) -compose CopyOpacity -composite -depth "$depth" "$4" ||
+            fail "ImageMagick could not compute $4"
+    else
+        "$MAGICK" "$1[0]" -alpha off -colorspace sRGB \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
+            -composite -depth "$depth" "$4" || fail "ImageMagick could not compute $4"
+    fi
 }
 
 # same_pixels A B WHAT [FUZZ]: every pixel equal (or within FUZZ).

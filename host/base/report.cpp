@@ -18,3 +18,11 @@ void ReportError(const char* format, ...)
     ReportErrorList(format, arguments);
     va_end(arguments);
 }
+
+void ReportNote(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    ReportErrorList(format, arguments);
+    va_end(arguments);
+}

@@ -11,5 +11,8 @@
 
 // Prints "zqhost: " and the formatted sentence, then a line break.
 void ReportError(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
+// A note on what a run did that the user should know of (what an output's
+// format left out), in the same form.
+void ReportNote(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
 // The same for a caller's own argument list.
 void ReportErrorList(const char* format, va_list arguments) ZQ_PRINTF_FORMAT(1, 0);

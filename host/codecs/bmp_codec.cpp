@@ -1,7 +1,8 @@
 // BMP: read by imageio's BMP reader from the mapped file, each row from its
 // place in the file as it is asked for (an RLE picture's rows from the index
-// of where their codes begin); written by imageio's BMP writer, each row at
-// its place in the file.
+// of where their codes begin), as 8-bit colour, with alpha where bit fields
+// give an alpha mask; written by imageio's BMP writer, each row at its place
+// in the file, as 24-bit colour or 32-bit colour and alpha.
 #include "host/codecs/format_codecs.h"
 
 #include "imageio/bmp_read.h"
@@ -12,6 +13,8 @@
 struct BmpReader {
     ImageInput* input;
     BmpLayout layout;
+    uint8_t* colour;       // a row's colour and its alpha, for pictures with alpha
+    uint8_t* alpha;
     BmpRleIndex rle;       // RLE pictures only
     uint64_t rle_offset;   // where the RLE data begins in the file
 };
@@ -31,7 +34,13 @@ static int StartBmpReader(BmpReader* reader, ImageHeader* header, char (&why)[kR
     if (!CheckImageSize(static_cast<uint64_t>(layout.width), static_cast<uint64_t>(layout.height), why)) return 0;
     header->width = layout.width;
     header->height = layout.height;
+    header->pixels = BmpHasAlpha(layout) ? PixelFormat{4, 8} : kBgr8;
     BmpDpi(layout, &header->dpi_x, &header->dpi_y);
+    if (BmpHasAlpha(layout)) {
+        reader->colour = static_cast<uint8_t*>(malloc(RowBytes(kBgr8, layout.width)));
+        reader->alpha = static_cast<uint8_t*>(malloc(static_cast<size_t>(layout.width)));
+        if (!reader->colour || !reader->alpha) return SetReason(why, "not enough memory");
+    }
     uint64_t bytes = 0;
     if (!BmpRleDataRange(layout, &reader->rle_offset, &bytes)) return 1;
     const uint8_t* data = ImageInputBytes(input, reader->rle_offset, bytes, why);
@@ -45,6 +54,8 @@ static void CloseBmpReader(ImageReader* opened)
     BmpReader* reader = BmpOf(opened);
     if (!reader) return;
     FreeBmpRleIndex(&reader->rle);
+    free(reader->colour);
+    free(reader->alpha);
     free(reader);
 }
 
@@ -75,21 +86,30 @@ static int ReadRleRow(BmpReader* reader, int32_t row, uint8_t* bgr, char (&why)[
     return 1;
 }
 
-static int ReadBmpRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+static int ReadBmpRow(ImageReader* opened, int32_t row, uint8_t* pixels, char (&why)[kReasonSize])
 {
     BmpReader* reader = BmpOf(opened);
-    if (!BmpRowsStream(reader->layout)) return ReadRleRow(reader, row, bgr, why);
+    if (!BmpRowsStream(reader->layout)) return ReadRleRow(reader, row, pixels, why);
     uint64_t offset = 0;
     uint64_t bytes = 0;
     if (!BmpRowFileRange(reader->layout, row, &offset, &bytes))
         return SetReason(why, "row %d lies outside the picture", row);
     const uint8_t* stored = ImageInputBytes(reader->input, offset, bytes, why);
     if (!stored) return 0;
-    ConvertBmpRow(reader->layout, stored, bgr);
+    if (!reader->alpha) {
+        ConvertBmpRow(reader->layout, stored, pixels);
+        return 1;
+    }
+    ConvertBmpRow(reader->layout, stored, reader->colour);
+    BmpAlphaOfRow(reader->layout, stored, reader->alpha);
+    for (size_t x = 0; x < static_cast<size_t>(reader->layout.width); ++x) {
+        memcpy(pixels + 4 * x, reader->colour + 3 * x, 3);
+        pixels[4 * x + 3] = reader->alpha[x];
+    }
     return 1;
 }
 
-const ImageReaderOps kBmpReader = {OpenBmpReader, ReadBmpRow, CloseBmpReader};
+const ImageReaderOps kBmpReader = {OpenBmpReader, ReadBmpRow, CloseBmpReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
@@ -107,14 +127,14 @@ static int BeginBmp(const ImageSink& sink, const ImageHeader& header, const Imag
     BmpFile* writer = static_cast<BmpFile*>(calloc(1, sizeof(BmpFile)));
     if (!writer) return SetReason(why, "not enough memory");
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    writer->begun = BeginBmpWrite(&writer->bmp, header.width, header.height, header.dpi_x, header.dpi_y,
-                                  sink.write_at, sink.context);
+    writer->begun = BeginBmpWrite(&writer->bmp, header.width, header.height, HasAlpha(header.pixels), header.dpi_x,
+                                  header.dpi_y, sink.write_at, sink.context);
     return writer->begun ? 1 : SetReason(why, "the picture is too large for a BMP file");
 }
 
-static int WriteBmp(ImageWriter* writer, const uint8_t* bgr, char (&why)[kReasonSize])
+static int WriteBmp(ImageWriter* writer, const uint8_t* pixels, char (&why)[kReasonSize])
 {
-    return WriteBmpRow(&BmpFileOf(writer)->bmp, bgr) ? 1 : SetReason(why, "the BMP writer took no more rows");
+    return WriteBmpRow(&BmpFileOf(writer)->bmp, pixels) ? 1 : SetReason(why, "the BMP writer took no more rows");
 }
 
 static int FinishBmp(ImageWriter* writer, char (&why)[kReasonSize])
@@ -130,4 +150,4 @@ static void EndBmp(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kBmpWriter = {BeginBmp, WriteBmp, FinishBmp, EndBmp};
+const ImageWriterOps kBmpWriter = {BeginBmp, WriteBmp, FinishBmp, EndBmp, nullptr};

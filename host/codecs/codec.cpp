@@ -23,12 +23,3 @@ double DpiFromPerCentimetre(double per_centimetre)
 {
     return UsableDpi(per_centimetre * 2.54);
 }
-
-void SwapRedAndBlue(uint8_t* row, size_t pixels)
-{
-    for (size_t x = 0; x < pixels; ++x, row += 3) {
-        uint8_t red = row[0];
-        row[0] = row[2];
-        row[2] = red;
-    }
-}

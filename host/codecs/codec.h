@@ -1,7 +1,7 @@
 // What every format's reader and writer has in common: the image's header,
 // the operations a format file provides for the table of formats
-// (image_formats.h), where a writer's bytes go. Rows are 24-bit BGR, 3 bytes
-// a pixel blue first, row 0 the top, whatever the file holds.
+// (image_formats.h), where a writer's bytes go. Rows hold samples in one of
+// the pixel formats below, row 0 the top, whatever the file holds.
 //
 // A format file makes no platform calls: it reads through ImageInput (a
 // mapped file or a stream, image_input.h) and writes through an ImageSink,
@@ -20,11 +20,51 @@
 constexpr uint32_t kLargestImageWidth = INT32_MAX / 3;
 constexpr uint32_t kLargestImageHeight = INT32_MAX;
 
+// A row's pixels: grey, grey and alpha, colour, colour and alpha, each
+// sample 8 bits (a byte) or 16 bits (a uint16_t in the machine's order).
+// Colour comes blue first, as the filter's rows have it: B, G, R and then A.
+struct PixelFormat {
+    int channels;  // 1 grey, 2 grey + alpha, 3 BGR, 4 BGRA
+    int bits;      // 8 or 16
+};
+
+constexpr PixelFormat kBgr8 = {3, 8};
+
+inline int HasAlpha(PixelFormat format) { return format.channels == 2 || format.channels == 4; }
+inline int IsGrey(PixelFormat format) { return format.channels <= 2; }
+// Bytes of one pixel and of a row of width pixels.
+inline size_t PixelBytes(PixelFormat format) { return static_cast<size_t>(format.channels * format.bits / 8); }
+inline size_t RowBytes(PixelFormat format, int32_t width) { return PixelBytes(format) * static_cast<size_t>(width); }
+
+// Compressions of TIFF files that a writer chooses among.
+enum TiffCompression {
+    kTiffAsInput = 0,  // what the input used when it is one of these, else none
+    kTiffUncompressed,
+    kTiffLzw,
+    kTiffDeflate,
+    kTiffPackBits,
+};
+
+// JPEG's chroma subsampling: every chroma sample kept (4:4:4), halved across
+// (4:2:2), halved both ways (4:2:0).
+enum JpegSubsampling {
+    kSubsampling444 = 0,
+    kSubsampling422,
+    kSubsampling420,
+};
+
 struct ImageHeader {
     int32_t width;   // 1 … kLargestImageWidth
     int32_t height;  // 1 … kLargestImageHeight
     double dpi_x;    // the file's resolution; 0 when it gives none
     double dpi_y;
+    PixelFormat pixels;  // what the reader's rows hold, or the writer's take
+    // What the reader tells of how the file was written, for writers of the
+    // same format: a JPEG's quality as its tables show it (0 when not a
+    // JPEG), a TIFF's compression (kTiffAsInput when not one of those).
+    int jpeg_quality;
+    TiffCompression tiff_compression;
+    int32_t pages;  // pages (images) in the file, 1 … ; the header is the first one's
 };
 
 // A format's reader and writer: opaque here, each format file keeps its own
@@ -37,41 +77,56 @@ struct ImageReaderOps {
     // reason when the file is damaged or holds a form the reader does not
     // convert; nothing is held then.
     int (*open)(ImageInput* input, ImageReader** reader, ImageHeader* header, char (&why)[kReasonSize]);
-    // Row `row` into bgr (3 × width bytes). A reader that cannot go back is
+    // Row `row` into row (RowBytes of the header's pixels). A reader that cannot go back is
     // asked for rows in order only (image_reader.h sees to it). After the
     // last row the rest of the file is read up to its end marker, so that a
     // file cut short there fails too.
-    int (*read_row)(ImageReader* reader, int32_t row, uint8_t* bgr, char (&why)[kReasonSize]);
+    int (*read_row)(ImageReader* reader, int32_t row, uint8_t* samples, char (&why)[kReasonSize]);
     void (*close)(ImageReader* reader);
+    // Formats with pages: makes page (0 the first) the one read, its header
+    // into header; null for formats of one page.
+    int (*select_page)(ImageReader* reader, int32_t page, ImageHeader* header, char (&why)[kReasonSize]);
 };
 
 // Where a writer's bytes go. Both procedures write into the same file, the
-// positioned one anywhere, the appending one after the last appended byte.
+// positioned one anywhere, the appending one after the last appended byte;
+// read_at reads back what was written.
 struct ImageSink {
     WriteAtProc write_at;
     WriteProc append;
+    int (*read_at)(void* context, uint64_t offset, uint8_t* bytes, size_t size);
     void* context;
 };
 
 // What the user chooses of the output beyond its format.
 struct ImageWriteSettings {
-    int threads;  // PNG compression threads; 0 for one per core
+    int threads;                  // PNG compression threads; 0 for one per core
+    int jpeg_quality;             // 1 … 100; 0: the input's when it is a JPEG, else kDefaultJpegQuality
+    JpegSubsampling subsampling;
+    TiffCompression compression;  // kTiffAsInput: the input's
 };
 
+constexpr int kDefaultJpegQuality = 92;
+
 struct ImageWriterOps {
-    // Starts an image of header's size and resolution (written where the
-    // format holds one; 0 for none). 0 with the reason when the size is not
-    // one the format holds or memory runs out; end is called whatever this
-    // gives.
+    // Starts an image of header's size, pixels (one the table says the
+    // format carries) and resolution (written where the format holds one; 0
+    // for none). 0 with the reason when the size is not one the format holds
+    // or memory runs out; end is called whatever this gives.
     int (*begin)(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
                  ImageWriter** writer, char (&why)[kReasonSize]);
-    // The next row, rows top to bottom. 0 with the reason when it fails.
-    int (*write_row)(ImageWriter* writer, const uint8_t* bgr, char (&why)[kReasonSize]);
+    // The next row in the header's pixels, rows top to bottom. 0 with the
+    // reason when it fails.
+    int (*write_row)(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize]);
     // Completes the image once every row has come; what the sink gathered is
     // flushed by the caller. 0 with the reason when not.
     int (*finish)(ImageWriter* writer, char (&why)[kReasonSize]);
     // Lets go of the writer, finished or not; nothing for null.
     void (*end)(ImageWriter* writer);
+    // Formats with pages: completes the page whose rows have all come and
+    // starts the next, of header's size and pixels; null for formats of one
+    // page.
+    int (*next_page)(ImageWriter* writer, const ImageHeader& header, char (&why)[kReasonSize]);
 };
 
 // What the format files share.
@@ -84,5 +139,3 @@ void LowerFirstLetter(char* text);
 // positive number gives 0 ("none").
 double DpiFromPerCentimetre(double per_centimetre);
 double UsableDpi(double dpi);
-// Turns RGB pixels into BGR in place (or back).
-void SwapRedAndBlue(uint8_t* row, size_t pixels);

@@ -28,6 +28,14 @@ struct FormatSignature {
     const char* mask;  // null: every byte counts
 };
 
+// What a format's files can hold beyond 8-bit colour.
+enum CarriesBits : unsigned {
+    kCarriesAlpha = 1u << 0,
+    kCarriesGrey = 1u << 1,
+    kCarriesDeepSamples = 1u << 2,  // 16 bits a sample
+    kCarriesPages = 1u << 3,        // several images in one file
+};
+
 constexpr int kMaxFormatExtensions = 3;
 constexpr int kMaxFormatSignatures = 4;
 
@@ -41,6 +49,7 @@ struct ImageCodec {
     const ImageWriterOps* writer;  // null: not written
     int reads_streams;             // 1 when its reader needs no seeking
     int random_rows;               // 1 when its reader gives rows in any order
+    unsigned carries;              // CarriesBits of what its writer writes
 };
 
 // The row of a format; null for kFormatNone.

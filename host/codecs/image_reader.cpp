@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-// The resolution of a file that gives none, as the image tools take it.
-constexpr double kDefaultDpi = 96.0;
-
 static int RefuseFormat(const ImageCodec* codec, size_t head_bytes, char (&why)[kReasonSize])
 {
     char formats[kFormatListSize];
@@ -18,11 +15,37 @@ static int RefuseFormat(const ImageCodec* codec, size_t head_bytes, char (&why)[
 static int StartReader(InputImage* image, char (&why)[kReasonSize])
 {
     image->next_row = 0;
+    memset(&image->header, 0, sizeof image->header);
+    image->header.pages = 1;
     if (!image->codec->reader->open(&image->input, &image->reader, &image->header, why)) {
         image->reader = nullptr;
         return 0;
     }
     return 1;
+}
+
+static int SelectPage(InputImage* image, int32_t page, char (&why)[kReasonSize])
+{
+    image->next_row = 0;
+    image->failed = 0;
+    const ImageReaderOps* reader = image->codec->reader;
+    if (page == 0 && !reader->select_page) return 1;
+    if (!reader->select_page) return SetReason(why, "it has no page %d", page + 1);
+    int32_t pages = image->header.pages;
+    if (!reader->select_page(image->reader, page, &image->header, why)) {
+        image->failed = 1;
+        return 0;
+    }
+    image->header.pages = pages;
+    image->page = page;
+    return 1;
+}
+
+int SelectInputPage(InputImage* image, int32_t page, char (&why)[kReasonSize])
+{
+    if (!image->reader) return SetReason(why, "no image is open");
+    if (page < 0 || page >= image->header.pages) return SetReason(why, "it has no page %d", page + 1);
+    return SelectPage(image, page, why);
 }
 
 static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSize])
@@ -38,13 +61,7 @@ static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSiz
         return 0;
     }
     image->codec = codec;
-    if (!StartReader(image, why)) return 0;
-    ImageHeader& header = image->header;
-    if (!(header.dpi_x > 0.0 && header.dpi_y > 0.0)) {
-        header.dpi_x = kDefaultDpi;
-        header.dpi_y = kDefaultDpi;
-    }
-    return 1;
+    return StartReader(image, why);
 }
 
 int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize])
@@ -65,7 +82,7 @@ static int StartAgain(InputImage* image, char (&why)[kReasonSize])
         return 0;
     }
     ImageHeader header = image->header;
-    if (!StartReader(image, why)) return 0;
+    if (!StartReader(image, why) || !SelectPage(image, image->page, why)) return 0;
     image->header = header;
     return 1;
 }

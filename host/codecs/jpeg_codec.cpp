@@ -170,6 +170,41 @@ static double JpegDpi(unsigned unit, unsigned density)
     }
 }
 
+// The luminance quantization table of the JPEG standard (Annex K), in the
+// natural order libjpeg keeps tables in; libjpeg scales it by the quality.
+static const unsigned kStandardLuminance[DCTSIZE2] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+// The quality whose scaled standard table is nearest the file's luminance
+// table: exact for files libjpeg wrote, the nearest match for others; 0 when
+// the file has no first table.
+static int EstimateJpegQuality(const jpeg_decompress_struct& decoder)
+{
+    const JQUANT_TBL* table = decoder.quant_tbl_ptrs[0];
+    if (!table) return 0;
+    int best = 0;
+    unsigned long best_distance = ~0ul;
+    for (int quality = 1; quality <= 100; ++quality) {
+        // libjpeg's scaling (jcparam.c): percentages, then clamped to 1 … 255.
+        long scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+        unsigned long distance = 0;
+        for (int i = 0; i < DCTSIZE2; ++i) {
+            long value = (static_cast<long>(kStandardLuminance[i]) * scale + 50) / 100;
+            value = value < 1 ? 1 : value > 255 ? 255 : value;
+            long difference = value - static_cast<long>(table->quantval[i]);
+            distance += static_cast<unsigned long>(difference < 0 ? -difference : difference);
+        }
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = quality;
+        }
+    }
+    return best;
+}
+
 static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
 {
     reader->decoder.err = PrepareJpegTrap(&reader->trap);
@@ -189,7 +224,10 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* h
     jpeg_decompress_struct& decoder = reader->decoder;
     if (!CheckImageSize(decoder.image_width, decoder.image_height, why)) return 0;
     int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
-    decoder.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    int grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
+    decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    header->pixels = grey ? PixelFormat{1, 8} : kBgr8;
+    header->jpeg_quality = EstimateJpegQuality(decoder);
     jpeg_start_decompress(&decoder);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     if (cmyk) {
@@ -234,17 +272,17 @@ static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* 
     return 0;
 }
 
-static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* samples, char (&why)[kReasonSize])
 {
     JpegReader* reader = JpegOf(opened);
     if (setjmp(reader->trap.jump)) return JpegInputFailure(*reader, why);
-    JSAMPROW target = reader->cmyk_row ? reader->cmyk_row : bgr;
+    JSAMPROW target = reader->cmyk_row ? reader->cmyk_row : samples;
     if (jpeg_read_scanlines(&reader->decoder, &target, 1) != 1) {
         SetReason(why, "the file is cut short");
         return 0;
     }
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
-    if (reader->cmyk_row) CmykToBgr(reader->cmyk_row, bgr, reader->decoder.output_width);
+    if (reader->cmyk_row) CmykToBgr(reader->cmyk_row, samples, reader->decoder.output_width);
     // After the last row the decoder reads on to the end marker.
     if (row + 1 == reader->height) {
         jpeg_finish_decompress(&reader->decoder);
@@ -253,12 +291,10 @@ static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&wh
     return 1;
 }
 
-const ImageReaderOps kJpegReader = {OpenJpegReader, ReadJpegRow, CloseJpegReader};
+const ImageReaderOps kJpegReader = {OpenJpegReader, ReadJpegRow, CloseJpegReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
-// Quality 90 and libjpeg's default 4:2:0 chroma subsampling.
-constexpr int kJpegQuality = 90;
 constexpr size_t kJpegBufferBytes = size_t{1} << 16;
 
 // A destination that appends to the sink and, when a write fails, keeps that
@@ -325,8 +361,21 @@ static int JpegWriteFailure(const JpegWriter& writer, char (&why)[kReasonSize])
     return 0;
 }
 
+// The luminance component's sampling factors for the subsampling (the
+// chroma components keep 1 × 1).
+static void SetJpegSubsampling(jpeg_compress_struct* encoder, JpegSubsampling subsampling)
+{
+    if (encoder->num_components < 3) return;
+    encoder->comp_info[0].h_samp_factor = subsampling == kSubsampling444 ? 1 : 2;
+    encoder->comp_info[0].v_samp_factor = subsampling == kSubsampling420 ? 2 : 1;
+    for (int c = 1; c < encoder->num_components; ++c) {
+        encoder->comp_info[c].h_samp_factor = 1;
+        encoder->comp_info[c].v_samp_factor = 1;
+    }
+}
+
 static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           char (&why)[kReasonSize])
+                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
 {
     if (header.width > JPEG_MAX_DIMENSION || header.height > JPEG_MAX_DIMENSION) {
         SetReason(why, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
@@ -344,20 +393,25 @@ static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const Imag
     encoder.dest = &writer->destination.manager;
     encoder.image_width = static_cast<JDIMENSION>(header.width);
     encoder.image_height = static_cast<JDIMENSION>(header.height);
-    encoder.input_components = 3;
-    encoder.in_color_space = JCS_EXT_BGR;
+    int grey = IsGrey(header.pixels);
+    encoder.input_components = grey ? 1 : 3;
+    encoder.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&encoder);
-    jpeg_set_quality(&encoder, kJpegQuality, TRUE);
+    int quality = settings.jpeg_quality >= 1 && settings.jpeg_quality <= 100 ? settings.jpeg_quality : kDefaultJpegQuality;
+    jpeg_set_quality(&encoder, quality, TRUE);
+    SetJpegSubsampling(&encoder, settings.subsampling);
     encoder.write_JFIF_header = TRUE;
-    encoder.density_unit = 1;
-    encoder.X_density = JfifDensity(header.dpi_x);
-    encoder.Y_density = JfifDensity(header.dpi_y);
+    // Without a resolution the JFIF header gives square pixels only.
+    int has_resolution = header.dpi_x > 0.0 && header.dpi_y > 0.0;
+    encoder.density_unit = has_resolution ? 1 : 0;
+    encoder.X_density = has_resolution ? JfifDensity(header.dpi_x) : 1;
+    encoder.Y_density = has_resolution ? JfifDensity(header.dpi_y) : 1;
     jpeg_start_compress(&encoder, TRUE);
     if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
 }
 
-static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
                      ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
@@ -367,15 +421,15 @@ static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const Ima
         return 0;
     }
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartJpegWriter(writer, sink, header, why);
+    return StartJpegWriter(writer, sink, header, settings, why);
 }
 
-static int WriteJpeg(ImageWriter* begun, const uint8_t* bgr, char (&why)[kReasonSize])
+static int WriteJpeg(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])
 {
     JpegWriter* writer = JpegWriterOf(begun);
     if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
     // libjpeg only reads the row, though its type does not say so.
-    JSAMPROW source = const_cast<JSAMPROW>(bgr);
+    JSAMPROW source = const_cast<JSAMPROW>(samples);
     jpeg_write_scanlines(&writer->encoder, &source, 1);
     if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
@@ -398,4 +452,4 @@ static void EndJpeg(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kJpegWriter = {BeginJpeg, WriteJpeg, FinishJpeg, EndJpeg};
+const ImageWriterOps kJpegWriter = {BeginJpeg, WriteJpeg, FinishJpeg, EndJpeg, nullptr};

@@ -1,8 +1,9 @@
 // PNG: read row by row through libpng, whose transformations turn every
-// colour type and bit depth into 8-bit BGR (palettes and low depths
-// expanded, 16-bit samples cut to their high byte, grey spread to three
-// channels, alpha and transparency dropped); written by the parallel PNG
-// writer of imageio/.
+// colour type and bit depth into one of the host's pixel formats: grey or
+// colour, with alpha when the file has it (a palette's or a colour's
+// transparency becomes alpha), 8 or 16 bits as the file has them (palettes
+// and low depths expanded to 8); written by the parallel PNG writer of
+// imageio/ at any of those.
 //
 // libpng reports a fatal error by calling the error function, which must not
 // return: it jumps back to the setjmp of the function that called into the
@@ -23,7 +24,7 @@ struct PngReader {
     png_structp png;
     png_infop info;
     int32_t height;
-    size_t row_bytes;                 // 3 × width
+    size_t row_bytes;                 // of the rows libpng gives
     uint8_t* image;                   // an interlaced file's rows, decoded whole at open; else null
     int cut_short;                    // the file ended before libpng was done
     int input_failed;                 // the system could not read it: input_why says why
@@ -99,7 +100,6 @@ static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kR
     header->width = static_cast<int32_t>(width);
     header->height = static_cast<int32_t>(height);
     reader->height = header->height;
-    reader->row_bytes = size_t{3} * width;
     png_uint_32 per_unit_x = 0;
     png_uint_32 per_unit_y = 0;
     int unit = PNG_RESOLUTION_UNKNOWN;
@@ -109,17 +109,17 @@ static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kR
         header->dpi_y = DpiOfPixelsPerMetre(static_cast<int32_t>(per_unit_y));
     }
     png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_gray_to_rgb(png);
     png_set_bgr(png);
+    // 16-bit samples in the machine's order.
+    const uint16_t probe = 1;
+    if (*reinterpret_cast<const uint8_t*>(&probe) == 1) png_set_swap(png);
     int interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     int passes = interlaced ? png_set_interlace_handling(png) : 1;
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != reader->row_bytes) {
-        SetReason(why, "the file is damaged: its rows do not convert to 24-bit colour");
-        return 0;
-    }
+    header->pixels = {png_get_channels(png, info), png_get_bit_depth(png, info)};
+    reader->row_bytes = RowBytes(header->pixels, header->width);
+    if ((header->pixels.bits != 8 && header->pixels.bits != 16) || png_get_rowbytes(png, info) != reader->row_bytes)
+        return SetReason(why, "the file is damaged: its rows do not convert");
     return interlaced ? DecodeWholePng(reader, height, passes, why) : 1;
 }
 
@@ -155,21 +155,21 @@ static int OpenPngReader(ImageInput* input, ImageReader** opened, ImageHeader* h
     return 0;
 }
 
-static int ReadPngRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+static int ReadPngRow(ImageReader* opened, int32_t row, uint8_t* samples, char (&why)[kReasonSize])
 {
     PngReader* reader = PngOf(opened);
     if (reader->image) {
-        memcpy(bgr, reader->image + reader->row_bytes * static_cast<size_t>(row), reader->row_bytes);
+        memcpy(samples, reader->image + reader->row_bytes * static_cast<size_t>(row), reader->row_bytes);
         return 1;
     }
     if (setjmp(png_jmpbuf(reader->png))) return PngFailure(*reader, why);
-    png_read_row(reader->png, bgr, nullptr);
+    png_read_row(reader->png, samples, nullptr);
     // After the last row the rest of the file is read up to its end marker.
     if (row + 1 == reader->height) png_read_end(reader->png, nullptr);
     return 1;
 }
 
-const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader};
+const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
@@ -193,14 +193,16 @@ static int BeginPng(const ImageSink& sink, const ImageHeader& header, const Imag
     options.threads = settings.threads;
     options.dpi_x = header.dpi_x;
     options.dpi_y = header.dpi_y;
+    options.channels = header.pixels.channels;
+    options.bits = header.pixels.bits;
     if (BeginPngWrite(header.width, header.height, options, sink.append, sink.context, &writer->png)) return 1;
     SetReason(why, "the picture is too large for the PNG writer, or memory ran out");
     return 0;
 }
 
-static int WritePng(ImageWriter* writer, const uint8_t* bgr, char (&why)[kReasonSize])
+static int WritePng(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize])
 {
-    if (WritePngRow(PngFileOf(writer)->png, bgr)) return 1;
+    if (WritePngRow(PngFileOf(writer)->png, samples)) return 1;
     SetReason(why, "the PNG compressor failed (out of memory)");
     return 0;
 }
@@ -220,4 +222,4 @@ static void EndPng(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng};
+const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng, nullptr};

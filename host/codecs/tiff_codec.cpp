@@ -1,11 +1,12 @@
 // TIFF: read and written row by row through libtiff, over the host's input
 // and sink (libtiff's client procedures), never a file of its own.
 //
-// Reading: the first page only. libtiff undoes every compression it knows
-// and hands over the samples as stored; they are converted here (grey,
-// palette, RGB, CMYK; 1, 2, 4, 8 or 16 bits; extra samples such as alpha
-// dropped), so that alpha is never composited and 16-bit samples keep their
-// high byte, as for the other formats. Strips are read a row at a time;
+// Reading: any page (directory) of the file. libtiff undoes every compression it knows
+// and hands over the samples as stored; they are converted here into the
+// host's pixel formats: grey and colour keep 16 bits when they have them
+// (1, 2 and 4 bits become 8) and their alpha (an associated alpha is taken
+// out of the colour); a palette and CMYK become 8-bit colour, without alpha.
+// Strips are read a row at a time;
 // tiles a row of tiles at a time; separate colour planes a strip of each
 // plane at a time. The rarer colour kinds (YCbCr without JPEG compression,
 // LogLuv, old-style JPEG) go through libtiff's own conversion to RGBA, a
@@ -71,6 +72,14 @@ struct TiffFile {
 static tmsize_t ReadTiffFile(thandle_t handle, void* to, tmsize_t wanted)
 {
     TiffFile* file = static_cast<TiffFile*>(handle);
+    // Writing: what was written is read back, never past its end.
+    if (!file->input) {
+        if (wanted < 0 || file->position > file->size || static_cast<uint64_t>(wanted) > file->size - file->position ||
+            !file->sink.read_at(file->sink.context, file->position, static_cast<uint8_t*>(to), static_cast<size_t>(wanted)))
+            return -1;
+        file->position += static_cast<uint64_t>(wanted);
+        return wanted;
+    }
     size_t got = 0;
     if (!file->input || wanted < 0 || !SeekImageInput(file->input, file->position) ||
         !ReadImageInput(file->input, static_cast<uint8_t*>(to), static_cast<size_t>(wanted), &got, file->why)) {
@@ -144,6 +153,10 @@ struct TiffReader {
     uint32_t height;
     unsigned bits;         // per sample: 1, 2, 4, 8 or 16
     unsigned samples;      // per pixel, extra samples included
+    int alpha_sample;      // the alpha's index among a pixel's samples; -1 for none
+    int associated;        // the colour is multiplied by the alpha
+    PixelFormat pixels;    // what the rows are converted into
+    int32_t pages;         // directories in the file
     int separate_planes;   // each sample in a plane of its own
     int tiled;
     uint32_t block_height;  // rows of a strip or tile (separate planes or tiles)
@@ -279,6 +292,44 @@ static uint64_t CheckedProduct(uint64_t a, uint64_t b)
     return __builtin_mul_overflow(a, b, &product) ? 0 : product;
 }
 
+// The first extra sample is alpha when the file says so, or says nothing of
+// it (as writers of grey and alpha or RGBA often leave it).
+static void FindTiffAlpha(TiffReader* reader, unsigned colour_samples)
+{
+    reader->alpha_sample = -1;
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (reader->samples <= colour_samples) return;
+    int given = TIFFGetField(reader->tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0;
+    uint16_t kind = given ? kinds[0] : EXTRASAMPLE_UNSPECIFIED;
+    if (kind == EXTRASAMPLE_UNSPECIFIED && reader->samples != colour_samples + 1) return;
+    reader->alpha_sample = static_cast<int>(colour_samples);
+    reader->associated = kind == EXTRASAMPLE_ASSOCALPHA;
+}
+
+// The host's pixels for the colour kind, its depth and its alpha.
+static void ChooseTiffPixels(TiffReader* reader)
+{
+    int deep = reader->bits == 16;
+    switch (reader->colors) {
+    case kTiffGrey:
+    case kTiffWhiteIsZero:
+        FindTiffAlpha(reader, 1);
+        reader->pixels = {reader->alpha_sample >= 0 ? 2 : 1, deep ? 16 : 8};
+        break;
+    case kTiffRgb:
+        FindTiffAlpha(reader, 3);
+        reader->pixels = {reader->alpha_sample >= 0 ? 4 : 3, deep ? 16 : 8};
+        break;
+    case kTiffPalette:
+    case kTiffCmyk:
+    case kTiffThroughRgba:
+        reader->alpha_sample = -1;
+        reader->pixels = kBgr8;
+        break;
+    }
+}
+
 // Allocates bytes, none when the count is 0 or does not fit; 0 with a reason
 // when not.
 static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
@@ -382,15 +433,56 @@ static int TiffDirectoryIsWhole(TiffReader* reader)
     return count <= size / entry_size && offset + count_size + count * entry_size + pointer_size <= size;
 }
 
-static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
+// The compressions a writer chooses among, by libtiff's codes.
+struct TiffCompressionCode {
+    TiffCompression compression;
+    uint16_t code;
+};
+
+static const TiffCompressionCode kTiffCompressionCodes[] = {
+    {kTiffUncompressed, COMPRESSION_NONE},
+    {kTiffLzw, COMPRESSION_LZW},
+    {kTiffDeflate, COMPRESSION_ADOBE_DEFLATE},
+    {kTiffDeflate, COMPRESSION_DEFLATE},
+    {kTiffPackBits, COMPRESSION_PACKBITS},
+};
+
+// kTiffAsInput for one a writer does not choose (JPEG, CCITT, LZMA, …).
+static TiffCompression TiffCompressionOf(uint16_t code)
 {
-    reader->file.input = input;
-    reader->file.size = input->size;
-    reader->tiff = OpenTiff(&reader->file, "rm", &reader->messages);
-    if (!reader->tiff) {
-        if (!reader->messages.first_error[0] && !reader->file.failed) return SetReason(why, "not enough memory");
-        return TiffFailure(*reader, why);
+    for (const TiffCompressionCode& entry : kTiffCompressionCodes)
+        if (entry.code == code) return entry.compression;
+    return kTiffAsInput;
+}
+
+static uint16_t TiffCodeOf(TiffCompression compression)
+{
+    for (const TiffCompressionCode& entry : kTiffCompressionCodes)
+        if (entry.compression == compression) return entry.code;
+    return COMPRESSION_NONE;
+}
+
+// Gives back what one page's reading held.
+static void FreeTiffPage(TiffReader* reader)
+{
+    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
+    reader->rgba_begun = 0;
+    free(reader->raster);
+    for (uint8_t*& block : reader->blocks) {
+        free(block);
+        block = nullptr;
     }
+    free(reader->tile);
+    free(reader->samples_row);
+    reader->raster = nullptr;
+    reader->tile = nullptr;
+    reader->samples_row = nullptr;
+    reader->block_rows = 0;
+}
+
+// Reads the current directory's fields and readies its rows.
+static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kReasonSize])
+{
     if (reader->messages.tag_missing || !TiffDirectoryIsWhole(reader)) return SetReason(why, "the file is cut short");
     TIFF* tiff = reader->tiff;
     uint16_t bits = 1;
@@ -407,24 +499,50 @@ static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* h
     reader->tiled = TIFFIsTiled(tiff);
     if (!CheckImageSize(reader->width, reader->height, why)) return 0;
     if (!ChooseTiffColors(reader, why)) return 0;
+    ChooseTiffPixels(reader);
     if (!PrepareTiffBuffers(reader, why)) return 0;
+    header->pixels = reader->pixels;
     header->width = static_cast<int32_t>(reader->width);
     header->height = static_cast<int32_t>(reader->height);
     header->dpi_x = TiffDpi(tiff, TIFFTAG_XRESOLUTION);
     header->dpi_y = TiffDpi(tiff, TIFFTAG_YRESOLUTION);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    header->tiff_compression = TiffCompressionOf(compression);
+    header->pages = reader->pages;
     return 1;
+}
+
+static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
+{
+    reader->file.input = input;
+    reader->file.size = input->size;
+    reader->tiff = OpenTiff(&reader->file, "rm", &reader->messages);
+    if (!reader->tiff) {
+        if (!reader->messages.first_error[0] && !reader->file.failed) return SetReason(why, "not enough memory");
+        return TiffFailure(*reader, why);
+    }
+    // libtiff counts the directories without reading a loop twice.
+    reader->pages = static_cast<int32_t>(TIFFNumberOfDirectories(reader->tiff));
+    if (reader->pages < 1 || !TIFFSetDirectory(reader->tiff, 0)) return TiffFailure(*reader, why);
+    return SetUpTiffPage(reader, header, why);
+}
+
+static int SelectTiffPage(ImageReader* opened, int32_t page, ImageHeader* header, char (&why)[kReasonSize])
+{
+    TiffReader* reader = TiffOf(opened);
+    if (page < 0 || page >= reader->pages) return SetReason(why, "it has no page %d", page + 1);
+    FreeTiffPage(reader);
+    if (!TIFFSetDirectory(reader->tiff, static_cast<tdir_t>(page))) return TiffFailure(*reader, why);
+    return SetUpTiffPage(reader, header, why);
 }
 
 static void CloseTiffReader(ImageReader* opened)
 {
     TiffReader* reader = TiffOf(opened);
     if (!reader) return;
-    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
+    FreeTiffPage(reader);
     if (reader->tiff) TIFFClose(reader->tiff);
-    free(reader->raster);
-    for (uint8_t* block : reader->blocks) free(block);
-    free(reader->tile);
-    free(reader->samples_row);
     free(reader);
 }
 
@@ -507,61 +625,86 @@ static unsigned SampleAt(const uint8_t* samples, size_t index, unsigned bits)
     return (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
 }
 
-// A sample as 8 bits: the high byte of 16, the low depths stretched to
-// 0..255 (a 4-bit 15 is 255).
-static uint8_t EightBitsOf(unsigned value, unsigned bits)
+// A sample at the output's depth: 16 bits as they are, 8 as they are, the
+// low depths stretched to 0..255 (a 4-bit 15 is 255).
+static unsigned StretchedSample(unsigned value, unsigned bits)
 {
-    if (bits == 16) return static_cast<uint8_t>(value >> 8);
-    if (bits == 8) return static_cast<uint8_t>(value);
-    return static_cast<uint8_t>(value * 255 / ((1u << bits) - 1));
+    if (bits >= 8) return value;
+    return value * 255 / ((1u << bits) - 1);
 }
 
-static void ConvertTiffRow(const TiffReader& reader, const uint8_t* samples, uint8_t* bgr)
+// A colour sample multiplied by an associated alpha, taken out again.
+static unsigned Unassociated(unsigned value, unsigned alpha, unsigned largest)
+{
+    if (alpha == 0) return 0;
+    unsigned long long colour = (static_cast<unsigned long long>(value) * largest + alpha / 2) / alpha;
+    return colour > largest ? largest : static_cast<unsigned>(colour);
+}
+
+static void PutSample(uint8_t* row, size_t index, unsigned value, int deep)
+{
+    if (deep) reinterpret_cast<uint16_t*>(row)[index] = static_cast<uint16_t>(value);
+    else row[index] = static_cast<uint8_t>(value);
+}
+
+static void ConvertTiffRow(const TiffReader& reader, const uint8_t* samples, uint8_t* out)
 {
     unsigned bits = reader.bits;
     size_t step = reader.samples;
     size_t width = reader.width;
-    if (reader.colors == kTiffRgb && bits == 8) {
-        for (size_t x = 0; x < width; ++x, samples += step, bgr += 3) {
-            bgr[0] = samples[2];
-            bgr[1] = samples[1];
-            bgr[2] = samples[0];
+    const int deep = reader.pixels.bits == 16;
+    const unsigned largest = deep ? 65535u : 255u;
+    const size_t channels = static_cast<size_t>(reader.pixels.channels);
+    if (reader.colors == kTiffRgb && bits == 8 && reader.alpha_sample < 0) {
+        for (size_t x = 0; x < width; ++x, samples += step, out += 3) {
+            out[0] = samples[2];
+            out[1] = samples[1];
+            out[2] = samples[0];
         }
         return;
     }
-    for (size_t x = 0, index = 0; x < width; ++x, index += step, bgr += 3) {
+    for (size_t x = 0, index = 0; x < width; ++x, index += step) {
+        const size_t at = x * channels;
+        unsigned alpha = reader.alpha_sample >= 0
+                             ? StretchedSample(SampleAt(samples, index + static_cast<size_t>(reader.alpha_sample), bits), bits)
+                             : largest;
+        auto colour = [&](size_t sample) {
+            unsigned value = StretchedSample(SampleAt(samples, index + sample, bits), bits);
+            return reader.associated ? Unassociated(value, alpha, largest) : value;
+        };
         switch (reader.colors) {
         case kTiffGrey:
         case kTiffWhiteIsZero: {
-            uint8_t grey = EightBitsOf(SampleAt(samples, index, bits), bits);
-            if (reader.colors == kTiffWhiteIsZero) grey = static_cast<uint8_t>(255 - grey);
-            bgr[0] = bgr[1] = bgr[2] = grey;
+            unsigned grey = colour(0);
+            if (reader.colors == kTiffWhiteIsZero) grey = largest - grey;
+            PutSample(out, at, grey, deep);
             break;
         }
         case kTiffPalette: {
             unsigned entry = SampleAt(samples, index, bits);
-            bgr[0] = reader.palette[2][entry];
-            bgr[1] = reader.palette[1][entry];
-            bgr[2] = reader.palette[0][entry];
+            out[at] = reader.palette[2][entry];
+            out[at + 1] = reader.palette[1][entry];
+            out[at + 2] = reader.palette[0][entry];
             break;
         }
         case kTiffRgb:
-            bgr[0] = EightBitsOf(SampleAt(samples, index + 2, bits), bits);
-            bgr[1] = EightBitsOf(SampleAt(samples, index + 1, bits), bits);
-            bgr[2] = EightBitsOf(SampleAt(samples, index, bits), bits);
+            PutSample(out, at, colour(2), deep);
+            PutSample(out, at + 1, colour(1), deep);
+            PutSample(out, at + 2, colour(0), deep);
             break;
         case kTiffCmyk: {
             // Ink: 255 is full. A channel is what its ink and black leave of
             // the paper, rounded: 0..65025 / 255.
             const uint8_t* ink = samples + index;
             unsigned paper = 255u - ink[3];
-            bgr[0] = static_cast<uint8_t>(((255u - ink[2]) * paper + 127) / 255);
-            bgr[1] = static_cast<uint8_t>(((255u - ink[1]) * paper + 127) / 255);
-            bgr[2] = static_cast<uint8_t>(((255u - ink[0]) * paper + 127) / 255);
+            out[at] = static_cast<uint8_t>(((255u - ink[2]) * paper + 127) / 255);
+            out[at + 1] = static_cast<uint8_t>(((255u - ink[1]) * paper + 127) / 255);
+            out[at + 2] = static_cast<uint8_t>(((255u - ink[0]) * paper + 127) / 255);
             break;
         }
         case kTiffThroughRgba: break;
         }
+        if (HasAlpha(reader.pixels)) PutSample(out, at + channels - 1, alpha, deep);
     }
 }
 
@@ -586,34 +729,37 @@ static int ReadTiffRgbaRow(TiffReader* reader, uint32_t y, uint8_t* bgr)
     return 1;
 }
 
-static int ReadTiffRow(ImageReader* opened, int32_t row, uint8_t* bgr, char (&why)[kReasonSize])
+static int ReadTiffRow(ImageReader* opened, int32_t row, uint8_t* out, char (&why)[kReasonSize])
 {
     TiffReader* reader = TiffOf(opened);
     uint32_t y = static_cast<uint32_t>(row);
     if (reader->colors == kTiffThroughRgba) {
-        if (!ReadTiffRgbaRow(reader, y, bgr)) return TiffFailure(*reader, why);
+        if (!ReadTiffRgbaRow(reader, y, out)) return TiffFailure(*reader, why);
         return 1;
     }
     const uint8_t* samples = TiffSamplesOfRow(reader, y);
     if (!samples) return TiffFailure(*reader, why);
-    ConvertTiffRow(*reader, samples, bgr);
+    ConvertTiffRow(*reader, samples, out);
     return 1;
 }
 
-const ImageReaderOps kTiffReader = {OpenTiffReader, ReadTiffRow, CloseTiffReader};
+const ImageReaderOps kTiffReader = {OpenTiffReader, ReadTiffRow, CloseTiffReader, SelectTiffPage};
 
 // --- Writing ---------------------------------------------------------------
 
-// 8-bit RGB without compression, in strips of about 8 KiB.
-constexpr uint16_t kTiffOutputCompression = COMPRESSION_NONE;
+// Grey or RGB, with alpha when the rows have it, at 8 or 16 bits, in the
+// compression chosen (LZW and Deflate with the horizontal predictor), in
+// strips of about 8 KiB.
 
 struct TiffWriter {
     TiffFile file;
     TIFF* tiff;
+    TiffCompression compression;
     TiffMessages messages;
     uint32_t width;
+    PixelFormat pixels;
     uint32_t rows_written;
-    uint8_t* rgb_row;  // the row turned to RGB for the file
+    uint8_t* file_row;  // the row in the file's order: colour red first
 };
 
 static TiffWriter* TiffWriterOf(ImageWriter* writer) { return reinterpret_cast<TiffWriter*>(writer); }
@@ -627,22 +773,29 @@ static int TiffWriteFailure(const TiffWriter& writer, char (&why)[kReasonSize])
     return SetReason(why, "the file could not be written");
 }
 
-static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           char (&why)[kReasonSize])
+// The fields of the page about to be written, and its row buffer.
+static int StartTiffPage(TiffWriter* writer, const ImageHeader& header, char (&why)[kReasonSize])
 {
     writer->width = static_cast<uint32_t>(header.width);
-    writer->rgb_row = static_cast<uint8_t*>(malloc(size_t{3} * writer->width));
-    if (!writer->rgb_row) return SetReason(why, "not enough memory");
-    writer->file.sink = sink;
-    writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
-    if (!writer->tiff) return TiffWriteFailure(*writer, why);
+    writer->pixels = header.pixels;
+    writer->rows_written = 0;
+    free(writer->file_row);
+    writer->file_row = static_cast<uint8_t*>(malloc(RowBytes(header.pixels, header.width)));
+    if (!writer->file_row) return SetReason(why, "not enough memory");
     TIFF* tiff = writer->tiff;
+    const uint16_t unassociated_alpha = EXTRASAMPLE_UNASSALPHA;
+    const uint16_t compression = TiffCodeOf(writer->compression);
+    const int predicted = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE;
+    const PixelFormat pixels = header.pixels;
     int ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, writer->width) &&
              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(header.height)) &&
-             TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
-             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+             TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, pixels.bits) &&
+             TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, pixels.channels) &&
+             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, IsGrey(pixels) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
+             (!HasAlpha(pixels) || TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &unassociated_alpha)) &&
              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-             TIFFSetField(tiff, TIFFTAG_COMPRESSION, kTiffOutputCompression) &&
+             TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
+             (!predicted || TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) &&
              TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     if (ok && header.dpi_x > 0.0 && header.dpi_y > 0.0)
@@ -652,22 +805,61 @@ static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const Imag
     return ok ? 1 : TiffWriteFailure(*writer, why);
 }
 
-static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
+                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
+{
+    writer->compression = settings.compression;
+    writer->file.sink = sink;
+    writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
+    if (!writer->tiff) return TiffWriteFailure(*writer, why);
+    return StartTiffPage(writer, header, why);
+}
+
+// The page done goes into its directory; the next starts a new one.
+static int NextTiffPage(ImageWriter* begun, const ImageHeader& header, char (&why)[kReasonSize])
+{
+    TiffWriter* writer = TiffWriterOf(begun);
+    if (!TIFFWriteDirectory(writer->tiff)) return TiffWriteFailure(*writer, why);
+    return StartTiffPage(writer, header, why);
+}
+
+static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
                      ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     TiffWriter* writer = static_cast<TiffWriter*>(calloc(1, sizeof(TiffWriter)));
     if (!writer) return SetReason(why, "not enough memory");
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartTiffWriter(writer, sink, header, why);
+    return StartTiffWriter(writer, sink, header, settings, why);
 }
 
-static int WriteTiff(ImageWriter* begun, const uint8_t* bgr, char (&why)[kReasonSize])
+// Colour's first and third samples change places: the host's rows come blue
+// first, TIFF's red first.
+static void FileOrderRow(const TiffWriter& writer, const uint8_t* samples, uint8_t* to)
+{
+    memcpy(to, samples, RowBytes(writer.pixels, static_cast<int32_t>(writer.width)));
+    if (IsGrey(writer.pixels)) return;
+    const size_t channels = static_cast<size_t>(writer.pixels.channels);
+    for (size_t x = 0; x < writer.width; ++x) {
+        if (writer.pixels.bits == 16) {
+            uint16_t* pixel = reinterpret_cast<uint16_t*>(to) + x * channels;
+            uint16_t blue = pixel[0];
+            pixel[0] = pixel[2];
+            pixel[2] = blue;
+        } else {
+            uint8_t* pixel = to + x * channels;
+            uint8_t blue = pixel[0];
+            pixel[0] = pixel[2];
+            pixel[2] = blue;
+        }
+    }
+}
+
+static int WriteTiff(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])
 {
     TiffWriter* writer = TiffWriterOf(begun);
-    memcpy(writer->rgb_row, bgr, size_t{3} * writer->width);
-    SwapRedAndBlue(writer->rgb_row, writer->width);
-    if (TIFFWriteScanline(writer->tiff, writer->rgb_row, writer->rows_written, 0) != 1)
+    FileOrderRow(*writer, samples, writer->file_row);
+    if (TIFFWriteScanline(writer->tiff, writer->file_row, writer->rows_written, 0) != 1)
         return TiffWriteFailure(*writer, why);
     writer->rows_written += 1;
     return 1;
@@ -684,8 +876,8 @@ static void EndTiff(ImageWriter* begun)
     TiffWriter* writer = TiffWriterOf(begun);
     if (!writer) return;
     if (writer->tiff) TIFFClose(writer->tiff);
-    free(writer->rgb_row);
+    free(writer->file_row);
     free(writer);
 }
 
-const ImageWriterOps kTiffWriter = {BeginTiff, WriteTiff, FinishTiff, EndTiff};
+const ImageWriterOps kTiffWriter = {BeginTiff, WriteTiff, FinishTiff, EndTiff, NextTiffPage};

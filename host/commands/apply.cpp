@@ -122,7 +122,14 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     if (status == kExitOk) status = PrepareSettings(line, batch);
     if (status == kExitOk && line.out_dir && !EnsureFolder(line.out_dir, "output folder", 0)) status = kExitOutputImage;
     if (status != kExitOk) return status;
-    status = BeginApplySession(line.plugin, batch->settings_dir, line.threads, &batch->session);
+    ApplyChoices choices = {};
+    choices.writing.threads = line.threads;
+    choices.writing.jpeg_quality = line.jpeg_quality;
+    choices.writing.subsampling = line.subsampling;
+    choices.writing.compression = line.compression;
+    choices.keep_orientation = line.keep_orientation;
+    choices.page = line.page;
+    status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);
 }

@@ -5,19 +5,40 @@
 
 static RowFlow* row_flow = nullptr;
 
-int BeginRowFlow(InputImage* source, RowSink* sink, RowFlow* flow)
+int BeginRowFlow(InputImage* source, RowSink* sink, FillColour fill, PixelFormat output, RowFlow* flow)
 {
     memset(flow, 0, sizeof *flow);
     flow->source = source;
     flow->sink = sink;
-    flow->scratch = static_cast<uint8_t*>(malloc(3 * static_cast<size_t>(source->header.width)));
-    return flow->scratch != nullptr;
+    flow->fill = fill;
+    flow->output = output;
+    flow->kept_row = -1;
+    flow->source_row = static_cast<uint8_t*>(malloc(RowBytes(source->header.pixels, source->header.width)));
+    flow->output_row = static_cast<uint8_t*>(malloc(RowBytes(output, source->header.width)));
+    return flow->source_row && flow->output_row;
 }
 
 void EndRowFlow(RowFlow* flow)
 {
-    free(flow->scratch);
-    flow->scratch = nullptr;
+    free(flow->source_row);
+    free(flow->output_row);
+    flow->source_row = nullptr;
+    flow->output_row = nullptr;
+}
+
+// The input's row `row` in source_row. A row read again for its writing may
+// have had pixels changed for the filter: it is taken as if it had.
+static int KeepSourceRow(RowFlow* flow, int32_t row, int for_writing)
+{
+    if (flow->kept_row == row) return 1;
+    flow->kept_row = -1;
+    if (!ReadInputImageRow(flow->source, row, flow->source_row, flow->why)) {
+        flow->failure = kFlowInput;
+        return 0;
+    }
+    flow->kept_row = row;
+    flow->kept_changed = for_writing;
+    return 1;
 }
 
 void BindRowFlow(RowFlow* flow) { row_flow = flow; }
@@ -43,14 +64,10 @@ int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uin
         return 0;
     // first >= x_first, so the offset is never negative.
     uint8_t* destination = pixels + 3 * static_cast<size_t>(static_cast<int64_t>(first) - x_first);
-    int whole_row = first == 0 && last == header.width - 1;
-    if (!ReadInputImageRow(source, row, whole_row ? destination : flow->scratch, flow->why)) {
-        flow->failure = kFlowInput;
-        return 0;
-    }
-    if (!whole_row)
-        memcpy(destination, flow->scratch + 3 * static_cast<size_t>(first),
-               3 * static_cast<size_t>(last - first + 1));
+    int read_before = flow->kept_row == row;
+    if (!KeepSourceRow(flow, row, 0)) return 0;
+    int changed = FilterRowOf(flow->source_row, header.pixels, first, last - first + 1, flow->fill, destination);
+    flow->kept_changed = (read_before && flow->kept_changed) || changed;
     return 1;
 }
 
@@ -67,6 +84,13 @@ int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, ui
     }
     // Element 0 is column x_first, and x_first <= 0.
     const uint8_t* row_pixels = pixels + 3 * static_cast<size_t>(-static_cast<int64_t>(x_first));
+    // A row written without being read comes from the input as it stands.
+    if (!KeepSourceRow(flow, row, 1)) return 0;
+    const PixelFormat source = flow->source->header.pixels;
+    if (!FilterRowIsOutput(source, flow->output, flow->kept_changed)) {
+        OutputRowOf(flow->source_row, source, row_pixels, flow->fill, flow->output, width, flow->output_row);
+        row_pixels = flow->output_row;
+    }
     if (!WriteSinkRow(flow->sink, row_pixels, flow->why)) {
         flow->failure = kFlowOutput;
         return 0;

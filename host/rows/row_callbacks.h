@@ -1,14 +1,17 @@
 // The row callbacks the host gives the plug-in. Each row the plug-in reads
-// is taken from the input as it is asked for; each row it hands back goes
-// straight on to the output's writer. So only a window of rows is held (the
-// input's mapped view or decoded block, the writer's bands), whatever the
-// height of the image.
+// is taken from the input as it is asked for and handed over as the filter's
+// 8-bit colour (host/rows/painted_rows.h); each row it hands back is made
+// into the output's row from the input's own samples and goes straight on to
+// the output's writer. So only a window of rows is held (the input's mapped
+// view or decoded block, the writer's bands), whatever the height of the
+// image.
 #pragma once
 
-#include "host/platform/plugin_loader.h"
 #include "host/base/reason.h"
-#include "host/rows/row_sink.h"
 #include "host/codecs/image_reader.h"
+#include "host/platform/plugin_loader.h"
+#include "host/rows/painted_rows.h"
+#include "host/rows/row_sink.h"
 
 #include <cstdint>
 
@@ -24,15 +27,21 @@ enum RowFlowFailure {
 struct RowFlow {
     InputImage* source;
     RowSink* sink;
+    FillColour fill;
+    PixelFormat output;    // the sink's pixels
     int32_t rows_written;  // rows handed to the writer, top to bottom
-    uint8_t* scratch;      // one row, for spans that are not the whole row
+    uint8_t* source_row;   // the input's row kept_row, in its own pixels
+    int32_t kept_row;      // -1 before the first
+    int kept_changed;      // a pixel of it was changed for the filter (or it may have been)
+    uint8_t* output_row;   // the output's row
     RowFlowFailure failure;
     char why[kReasonSize];
 };
 
-// Starts the rows of one run between source and sink. 0 when there is no
-// memory for the scratch row.
-int BeginRowFlow(InputImage* source, RowSink* sink, RowFlow* flow);
+// Starts the rows of one run between source and sink, whose pixels are
+// output, for the filter's fill colour. 0 when there is no memory for the
+// rows.
+int BeginRowFlow(InputImage* source, RowSink* sink, FillColour fill, PixelFormat output, RowFlow* flow);
 void EndRowFlow(RowFlow* flow);
 
 // The flow the callbacks work on, for the length of one filter run.

@@ -243,7 +243,8 @@ apply_png)
     ;;
 
 apply_input_formats)
-    # Every input becomes 24-bit BGR rows, top row first; alpha is dropped.
+    # Every input gives the filter's picture with its own alpha and depth
+    # kept (PNG holds both).
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern" --color 10,220,90
     expect_status 0 "config"
@@ -316,16 +317,20 @@ apply_large)
     make_top_down "$scratch/in.bmp" "$scratch/top_down.bmp"
     "$MAGICK" "$scratch/source.png" -alpha set -channel A -evaluate set 50% +channel "PNG32:$scratch/in.png"
     expected_image "$scratch/source.png" "$patterns_dir/$pattern" 0,255,255 "$scratch/expected.png"
-    for row in "in.bmp out.png" "top_down.bmp out.bmp" "in.png out.bmp" "in.bmp out.tif"; do
-        zq apply "$scratch/${row% *}" "$scratch/${row#* }" --settings "$scratch/settings"
+    # The alpha comes through into a 32-bit BMP.
+    expected_image "$scratch/in.png" "$patterns_dir/$pattern" 0,255,255 "$scratch/expected_alpha.png"
+    for row in "in.bmp out.png expected" "top_down.bmp out.bmp expected" "in.png out.bmp expected_alpha" \
+        "in.bmp out.tif expected"; do
+        read -r input output expected <<<"$row"
+        zq apply "$scratch/$input" "$scratch/$output" --settings "$scratch/settings"
         expect_status 0 "apply $row"
-        same_pixels "$scratch/${row#* }" "$scratch/expected.png" "$row"
+        same_pixels "$scratch/$output" "$scratch/$expected.png" "$row"
     done
     ;;
 
 apply_resolution)
     # The input's resolution is carried to the output, through every reader
-    # and writer; a BMP file without one counts as 96 dots per inch.
+    # and writer; a file without one gives an output without one.
     make_pattern clear -size 2x2 xc:white -type truecolor
     zq config --settings "$scratch/settings" --pattern "$pattern"
     make_source "$scratch/source.png"
@@ -334,7 +339,7 @@ apply_resolution)
     "$MAGICK" "$scratch/source.png" -units PixelsPerInch -density 0 "BMP3:$scratch/none.bmp"
     put_le "$scratch/none.bmp" 38 8 0
     for row in "in.bmp out.png 300x200" "in.bmp out.bmp 300x200" "in.bmp out.tif 300x200" \
-        "in.png out.bmp 150x150" "in.png out.png 150x150" "none.bmp none.png 96x96"; do
+        "in.png out.bmp 150x150" "in.png out.png 150x150" "none.bmp none.png 0x0" "none.bmp none.tif 0x0"; do
         read -r input output density <<<"$row"
         zq apply "$scratch/$input" "$scratch/$output" --settings "$scratch/settings"
         expect_status 0 "$input to $output"
@@ -431,7 +436,7 @@ apply_bmp_forms)
         "BMP3:bottom_up.bmp"  # 1: 24 bits, rows bottom-up
         "top_down.bmp"        # 2: the same rows stored top-down (made below)
         "BMP3:rgb32.bmp"      # 3: 32 bits, no masks; the alpha byte is dropped
-        "BMP:bitfields32.bmp" # 4: 32 bits with masks, V5 header
+        "BMP:bitfields32.bmp" # 4: 32 bits with masks, V5 header: alpha kept
         "BMP3:palette8.bmp"   # 5: 8-bit palette, not compressed
         "BMP3:palette4.bmp"   # 6: 4-bit palette
         "BMP3:bilevel.bmp"    # 7: 1 bit
@@ -461,7 +466,10 @@ apply_bmp_forms)
         # The top-down file holds the bottom-up one's picture.
         reference="$scratch/$file"
         [ "$file" = top_down.bmp ] && reference="$scratch/bottom_up.bmp"
-        expected_image "$reference" "$patterns_dir/$pattern" 250,10,130 "$scratch/$file.expected.png"
+        # Without masks the fourth byte is no alpha, whatever ImageMagick takes it for.
+        drop=""
+        [ "$file" = rgb32.bmp ] && drop=drop-alpha
+        expected_image "$reference" "$patterns_dir/$pattern" 250,10,130 "$scratch/$file.expected.png" $drop
         same_pixels "$scratch/$file.out.png" "$scratch/$file.expected.png" "$file"
     done
     # The depths really are those the rows name.

@@ -1,19 +1,20 @@
-# Image files written by ImageMagick in every form the native host's readers
-# convert, and ImageMagick's own decoding of each (raw RGB, rows top to
-# bottom; 16 bits a sample, most significant byte first, for the 16-bit
-# files): files no one here wrote, decoded by a decoder no one here wrote.
+# Image files written by ImageMagick in every form the codec layer's readers
+# convert, and ImageMagick's own decoding of each (raw RGBA, rows top to
+# bottom, alpha opaque where the file has none; 16 bits a sample, most
+# significant byte first, for the 16-bit files): files no one here wrote,
+# decoded by a decoder no one here wrote.
 set(ZQ_CODEC_IMAGES ${CMAKE_BINARY_DIR}/codec-images)
 set(ZQ_CODEC_OUTPUTS)
 set(ZQ_CODEC_COMMANDS)
 
 # The file `name`, written from `source` (a picture in the folder) with the
-# arguments after it, and its decoding at `depth` bits as `name`.rgb.
+# arguments after it, and its decoding at `depth` bits as `name`.rgba.
 macro(zq_codec_image name depth source)
-    list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/${name} ${ZQ_CODEC_IMAGES}/${name}.rgb)
+    list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/${name} ${ZQ_CODEC_IMAGES}/${name}.rgba)
     list(APPEND ZQ_CODEC_COMMANDS
         COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/${source} ${ARGN} ${ZQ_CODEC_IMAGES}/${name}
-        COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/${name}[0] -colorspace sRGB -alpha off -depth ${depth}
-                -endian MSB rgb:${ZQ_CODEC_IMAGES}/${name}.rgb)
+        COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/${name}[0] -colorspace sRGB -alpha on -depth ${depth}
+                -endian MSB rgba:${ZQ_CODEC_IMAGES}/${name}.rgba)
 endmacro()
 
 # Colour pictures 37 x 23 (no side a multiple of 8 or 16), a gradient with
@@ -97,11 +98,15 @@ zq_codec_image(cmyk.tif 16 base.miff -depth 8 -colorspace cmyk)
 zq_codec_image(ycbcr_lzw.tif 8 base.miff -depth 8 -colorspace YCbCr -compress LZW)
 zq_codec_image(bigtiff.tif 8 base.miff -depth 8 -compress LZW -define tiff:format=bigtiff)
 zq_codec_image(dpi.tif 8 base.miff -depth 8 -units PixelsPerCentimeter -density 40)
-list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/pages.tif ${ZQ_CODEC_IMAGES}/pages.tif.rgb)
+list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/pages.tif ${ZQ_CODEC_IMAGES}/pages.tif.rgba)
 list(APPEND ZQ_CODEC_COMMANDS
     COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/base.miff ${ZQ_CODEC_IMAGES}/page2.miff -depth 8
             ${ZQ_CODEC_IMAGES}/pages.tif
-    COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/pages.tif[0] -depth 8 rgb:${ZQ_CODEC_IMAGES}/pages.tif.rgb)
+    COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/pages.tif[0] -alpha on -depth 8 rgba:${ZQ_CODEC_IMAGES}/pages.tif.rgba)
+
+# BMP: 32 bits with an alpha mask in a version 5 and a version 4 header.
+zq_codec_image(rgba_v5.bmp 8 alpha.miff -depth 8)
+zq_codec_image(rgba_v4.bmp 8 alpha.miff -depth 8 -define bmp:format=bmp4)
 
 # Forms the readers refuse, each with its own reason.
 list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/cmyk16.tif ${ZQ_CODEC_IMAGES}/float.tif ${ZQ_CODEC_IMAGES}/lab.tif)

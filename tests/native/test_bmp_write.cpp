@@ -18,7 +18,7 @@ uint8_t PixelByte(int32_t x, int32_t y, int c) { return static_cast<uint8_t>(x *
 int WritePicture(PositionedFile* file, int32_t width, int32_t height, double dpi)
 {
     BmpWriter writer;
-    if (!BeginBmpWrite(&writer, width, height, dpi, dpi, PositionedWrite, file)) return 0;
+    if (!BeginBmpWrite(&writer, width, height, 0, dpi, dpi, PositionedWrite, file)) return 0;
     std::vector<uint8_t> row(3 * static_cast<size_t>(width));
     int ok = 1;
     for (int32_t y = 0; y < height; ++y) {
@@ -46,7 +46,7 @@ TEST(BmpWrite, FilesReadBackPixelForPixel)
         PositionedFile file;
         ASSERT_EQ(1, WritePicture(&file, c.width, c.height, c.dpi));
         uint64_t size = 0;
-        ASSERT_EQ(1, BmpFileSize(c.width, c.height, &size));
+        ASSERT_EQ(1, BmpFileSize(c.width, c.height, 0, &size));
         EXPECT_EQ(size, file.bytes.size());
         EXPECT_EQ(size, file.bytes_written) << "every byte written once";
         EXPECT_EQ(size, kit::GetLe(file.bytes, 2, 4));
@@ -98,11 +98,11 @@ TEST(BmpWrite, SizeFieldsPastFourGibAreZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         uint64_t size = 0;
-        ASSERT_EQ(1, BmpFileSize(c.width, c.height, &size));
+        ASSERT_EQ(1, BmpFileSize(c.width, c.height, 0, &size));
         EXPECT_EQ(c.file_size, size);
         PositionedFile file;
         BmpWriter writer;
-        ASSERT_EQ(1, BeginBmpWrite(&writer, c.width, c.height, 0, 0, PositionedWrite, &file));
+        ASSERT_EQ(1, BeginBmpWrite(&writer, c.width, c.height, 0, 0, 0, PositionedWrite, &file));
         ASSERT_EQ(54u, file.bytes.size()) << "the headers alone";
         EXPECT_EQ(c.size_field, kit::GetLe(file.bytes, 2, 4));
         EXPECT_EQ(c.image_size_field, kit::GetLe(file.bytes, 34, 4));
@@ -110,10 +110,10 @@ TEST(BmpWrite, SizeFieldsPastFourGibAreZero)
     }
     // The largest picture the header can state still has a 64-bit size.
     uint64_t size = 0;
-    ASSERT_EQ(1, BmpFileSize(INT32_MAX, INT32_MAX, &size));
+    ASSERT_EQ(1, BmpFileSize(INT32_MAX, INT32_MAX, 0, &size));
     EXPECT_EQ(13835058048839712822u, size);
-    EXPECT_EQ(0, BmpFileSize(0, 5, &size));
-    EXPECT_EQ(0, BmpFileSize(5, -1, &size));
+    EXPECT_EQ(0, BmpFileSize(0, 5, 0, &size));
+    EXPECT_EQ(0, BmpFileSize(5, -1, 0, &size));
 }
 
 TEST(BmpWrite, AFailedWriteOrAWrongRowCountIsFailure)
@@ -129,7 +129,7 @@ TEST(BmpWrite, AFailedWriteOrAWrongRowCountIsFailure)
 
     PositionedFile file;
     BmpWriter writer;
-    ASSERT_EQ(1, BeginBmpWrite(&writer, 2, 2, 0, 0, PositionedWrite, &file));
+    ASSERT_EQ(1, BeginBmpWrite(&writer, 2, 2, 0, 0, 0, PositionedWrite, &file));
     const uint8_t row[6] = {};
     EXPECT_EQ(1, WriteBmpRow(&writer, row));
     EXPECT_EQ(0, FinishBmpWrite(&writer)) << "a row missing";
@@ -141,7 +141,7 @@ TEST(BmpWrite, AFailedWriteOrAWrongRowCountIsFailure)
 
     ImageioFailAllocationsAfter(0);
     PositionedFile untouched;
-    EXPECT_EQ(0, BeginBmpWrite(&writer, 2, 2, 0, 0, PositionedWrite, &untouched));
+    EXPECT_EQ(0, BeginBmpWrite(&writer, 2, 2, 0, 0, 0, PositionedWrite, &untouched));
     ImageioFailAllocationsAfter(-1);
     EXPECT_EQ(0, untouched.writes);
     EXPECT_EQ(0u, ImageioBytesHeld());

@@ -22,7 +22,8 @@ namespace {
 
 const std::string kImages = ZQ_CODEC_IMAGES "/";
 
-// What reading a whole file gave.
+// What reading a whole file gave: its pixels' samples in the reader's
+// format, each widened to 16 bits for comparing.
 struct Decoded {
     bool ok = false;
     std::string reason;
@@ -30,7 +31,9 @@ struct Decoded {
     int32_t height = 0;
     double dpi_x = 0.0;
     double dpi_y = 0.0;
-    Bytes bgr;  // rows top to bottom
+    PixelFormat pixels = {0, 0};
+    Bytes rows;                     // as the reader gave them, top to bottom
+    std::vector<unsigned> samples;  // the same, sample by sample
 };
 
 Decoded DecodeFile(const std::string& path)
@@ -47,64 +50,82 @@ Decoded DecodeFile(const std::string& path)
     decoded.height = header.height;
     decoded.dpi_x = header.dpi_x;
     decoded.dpi_y = header.dpi_y;
-    size_t stride = size_t{3} * static_cast<size_t>(header.width);
-    decoded.bgr.resize(stride * static_cast<size_t>(header.height));
+    decoded.pixels = header.pixels;
+    size_t stride = RowBytes(header.pixels, header.width);
+    decoded.rows.resize(stride * static_cast<size_t>(header.height));
     decoded.ok = true;
     for (int32_t y = 0; y < header.height; ++y) {
-        if (!ReadInputImageRow(&image, y, decoded.bgr.data() + stride * static_cast<size_t>(y), why)) {
+        if (!ReadInputImageRow(&image, y, decoded.rows.data() + stride * static_cast<size_t>(y), why)) {
             decoded.ok = false;
             decoded.reason = why;
             // The library is not called again once it has failed.
-            EXPECT_EQ(0, ReadInputImageRow(&image, 0, decoded.bgr.data(), why)) << path;
+            EXPECT_EQ(0, ReadInputImageRow(&image, 0, decoded.rows.data(), why)) << path;
             EXPECT_STREQ("an earlier row could not be read", why);
             break;
         }
     }
     CloseInputImage(&image);
+    const int bits = decoded.pixels.bits;
+    for (size_t i = 0; decoded.ok && i < decoded.rows.size(); i += static_cast<size_t>(bits / 8)) {
+        uint16_t wide = 0;
+        if (bits == 16) memcpy(&wide, decoded.rows.data() + i, 2);
+        decoded.samples.push_back(bits == 16 ? wide : decoded.rows[i]);
+    }
     return decoded;
 }
 
-// How ImageMagick's decoding becomes the 8-bit BGR expected.
+// How ImageMagick's decoding becomes the samples expected.
 enum Reference {
-    kEightBits,  // decoded at 8 bits: as it is
-    kHighByte,   // 16-bit samples (and 16-bit palette entries): their high byte
-    kNearest,    // colour computed from other samples (CMYK), decoded at 16 bits:
-                 // the nearest 8-bit value
+    kExact,     // decoded at the reader's depth: as it is
+    kHighByte,  // 16-bit samples (and 16-bit palette entries) read as 8: their high byte
+    kNearest,   // colour computed from other samples (CMYK), decoded at 16 bits:
+                // the nearest 8-bit value
 };
 
-Bytes ReferenceBgr(const std::string& file, Reference reference)
+// ImageMagick's RGBA decoding (depth bits a sample, most significant byte
+// first) in the reader's pixels: blue first, grey taken from red, alpha
+// where the format has it.
+std::vector<unsigned> ReferenceSamples(const std::string& file, PixelFormat pixels, Reference reference)
 {
-    Bytes rgb = ReadFileBytes(kImages + file + ".rgb");
-    size_t bytes = reference == kEightBits ? 1 : 2;
-    auto channel = [&](size_t at) {
-        if (reference == kEightBits) return rgb[at];
-        unsigned value = rgb[at] << 8 | rgb[at + 1];  // most significant byte first
-        if (reference == kHighByte) return static_cast<uint8_t>(value >> 8);
-        return static_cast<uint8_t>((value * 255 + 32767) / 65535);
+    Bytes rgba = ReadFileBytes(kImages + file + ".rgba");
+    const int decoded_bits = reference == kExact ? pixels.bits : 16;
+    const size_t bytes = decoded_bits / 8;
+    auto sample = [&](size_t at) {
+        unsigned value = bytes == 2 ? unsigned{rgba[at]} << 8 | rgba[at + 1] : rgba[at];
+        if (reference == kHighByte) return value >> 8;
+        if (reference == kNearest) return (value * 255 + 32767) / 65535;
+        return value;
     };
-    Bytes bgr;
-    for (size_t i = 0; i + 3 * bytes <= rgb.size(); i += 3 * bytes) {
-        bgr.push_back(channel(i + 2 * bytes));
-        bgr.push_back(channel(i + bytes));
-        bgr.push_back(channel(i));
+    std::vector<unsigned> samples;
+    for (size_t i = 0; i + 4 * bytes <= rgba.size(); i += 4 * bytes) {
+        if (IsGrey(pixels)) {
+            samples.push_back(sample(i));
+        } else {
+            samples.push_back(sample(i + 2 * bytes));
+            samples.push_back(sample(i + bytes));
+            samples.push_back(sample(i));
+        }
+        if (HasAlpha(pixels)) samples.push_back(sample(i + 3 * bytes));
     }
-    return bgr;
+    return samples;
 }
 
-// The first pixel that differs by more than tolerance in any channel, as
-// "x,y: got b g r, expected b g r"; empty when none does.
-std::string FirstDifference(const Bytes& got, const Bytes& expected, int32_t width, int tolerance)
+// The first pixel that differs by more than tolerance in any sample, as
+// "x,y: got … expected …"; empty when none does.
+std::string FirstDifference(const std::vector<unsigned>& got, const std::vector<unsigned>& expected,
+                            int32_t width, size_t channels, int tolerance)
 {
     if (got.size() != expected.size())
         return "sizes differ: " + std::to_string(got.size()) + " and " + std::to_string(expected.size());
-    for (size_t i = 0; i < got.size(); i += 3) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(got[i + c] - expected[i + c]) > tolerance) {
-                size_t pixel = i / 3;
-                char text[120];
-                snprintf(text, sizeof text, "%zu,%zu: got %d %d %d, expected %d %d %d", pixel % width,
-                         pixel / width, got[i], got[i + 1], got[i + 2], expected[i], expected[i + 1],
-                         expected[i + 2]);
+    for (size_t i = 0; i < got.size(); i += channels) {
+        for (size_t c = 0; c < channels; ++c) {
+            if (std::abs(static_cast<int>(got[i + c]) - static_cast<int>(expected[i + c])) > tolerance) {
+                size_t pixel = i / channels;
+                std::string text = std::to_string(pixel % static_cast<size_t>(width)) + "," +
+                                   std::to_string(pixel / static_cast<size_t>(width)) + ": got";
+                for (size_t k = 0; k < channels; ++k) text += " " + std::to_string(got[i + k]);
+                text += ", expected";
+                for (size_t k = 0; k < channels; ++k) text += " " + std::to_string(expected[i + k]);
                 return text;
             }
         }
@@ -112,71 +133,90 @@ std::string FirstDifference(const Bytes& got, const Bytes& expected, int32_t wid
     return "";
 }
 
+std::string FirstDifference(const Bytes& got, const Bytes& expected, int32_t width, int tolerance)
+{
+    return FirstDifference(std::vector<unsigned>(got.begin(), got.end()),
+                           std::vector<unsigned>(expected.begin(), expected.end()), width, 3, tolerance);
+}
+
+// 8-bit BGR of ImageMagick's decoding, for the writers' pictures.
+Bytes ReferenceBgr(const std::string& file)
+{
+    std::vector<unsigned> samples = ReferenceSamples(file, kBgr8, kExact);
+    return Bytes(samples.begin(), samples.end());
+}
+
 struct ReadCase {
     const char* file;
+    PixelFormat pixels;   // what the reader gives
     Reference reference;
-    double dpi;           // as the file gives it (96 when it gives none)
+    double dpi;           // as the file gives it (0 when it gives none)
     int tolerance = 0;    // for colour that both sides compute from other samples
 };
 
+constexpr PixelFormat kGrey8 = {1, 8}, kGrey16 = {1, 16}, kGreyAlpha8 = {2, 8}, kGreyAlpha16 = {2, 16};
+constexpr PixelFormat kBgr16 = {3, 16}, kBgra8 = {4, 8}, kBgra16 = {4, 16};
+
 // Every file is 37 x 23 pixels.
 const ReadCase kReadCases[] = {
-    {"rgb8.png", kEightBits, 96.0},
-    {"rgba8.png", kEightBits, 96.0},          // alpha dropped, colour kept
-    {"rgb16.png", kHighByte, 96.0},           // high byte of each sample
-    {"rgba16.png", kHighByte, 96.0},
-    {"grey8.png", kEightBits, 96.0},
-    {"grey16.png", kHighByte, 96.0},
-    {"grey4.png", kEightBits, 96.0},          // low depths stretched to 0..255
-    {"grey2.png", kEightBits, 96.0},
-    {"grey1.png", kEightBits, 96.0},
-    {"grey_alpha8.png", kEightBits, 96.0},
-    {"grey_alpha16.png", kHighByte, 96.0},
-    {"palette8.png", kEightBits, 96.0},
-    {"palette4.png", kEightBits, 96.0},
-    {"palette_alpha.png", kEightBits, 96.0},  // tRNS ignored
-    {"interlaced.png", kEightBits, 96.0},     // decoded whole, handed out by rows
-    {"interlaced16.png", kHighByte, 96.0},
-    {"dpi.png", kEightBits, 150.0},           // pHYs in pixels per metre: 5906
-    {"ycc420.jpg", kEightBits, 96.0},
-    {"ycc422.jpg", kEightBits, 96.0},
-    {"ycc444.jpg", kEightBits, 96.0},
-    {"grey.jpg", kEightBits, 96.0},
-    {"progressive.jpg", kEightBits, 96.0},
-    {"cmyk.jpg", kNearest, 96.0},             // Adobe's inverted CMYK
-    {"dpi.jpg", kEightBits, 101.6},           // 40 dots per centimetre
-    {"none.tif", kEightBits, 96.0},
-    {"lzw.tif", kEightBits, 96.0},            // strips of 5 rows
-    {"lzw_predictor.tif", kEightBits, 96.0},
-    {"zip.tif", kEightBits, 96.0},
-    {"packbits.tif", kEightBits, 96.0},
-    {"jpeg.tif", kEightBits, 96.0},
-    {"ycbcr_jpeg.tif", kEightBits, 96.0},
-    {"lzma.tif", kEightBits, 96.0},
-    {"zstd.tif", kEightBits, 96.0},
-    {"webp.tif", kEightBits, 96.0},
-    {"tiled.tif", kEightBits, 96.0},          // 16 x 16 tiles, the last ones sticking out
-    {"planes.tif", kEightBits, 96.0},         // a plane per colour, strips of 4 rows
-    {"planes16.tif", kHighByte, 96.0},
-    {"planes_tiled.tif", kEightBits, 96.0},   // four planes (alpha) in tiles
-    {"palette8.tif", kHighByte, 96.0},        // 16-bit palette entries
-    {"palette4.tif", kEightBits, 96.0},
-    {"grey8.tif", kEightBits, 96.0},
-    {"grey16.tif", kHighByte, 96.0},
-    {"grey4.tif", kEightBits, 96.0},
-    {"group4.tif", kEightBits, 96.0},         // bilevel, fax coded
-    {"fax3.tif", kEightBits, 96.0},
-    {"white_is_zero.tif", kEightBits, 96.0},
-    {"rgb16.tif", kHighByte, 96.0},
-    {"rgb16_msb.tif", kHighByte, 96.0},       // big-endian samples
-    {"rgba8.tif", kEightBits, 96.0},
-    {"rgba16.tif", kHighByte, 96.0},
-    {"grey_alpha.tif", kEightBits, 96.0},
-    {"cmyk.tif", kNearest, 96.0},
-    {"ycbcr_lzw.tif", kEightBits, 96.0, 2},   // libtiff's conversion: rounding differs
-    {"bigtiff.tif", kEightBits, 96.0},
-    {"dpi.tif", kEightBits, 101.6},
-    {"pages.tif", kEightBits, 96.0},          // the first of two pages
+    {"rgb8.png", kBgr8, kExact, 0.0},
+    {"rgba8.png", kBgra8, kExact, 0.0},
+    {"rgb16.png", kBgr16, kExact, 0.0},           // 16 bits kept
+    {"rgba16.png", kBgra16, kExact, 0.0},
+    {"grey8.png", kGrey8, kExact, 0.0},
+    {"grey16.png", kGrey16, kExact, 0.0},
+    {"grey4.png", kGrey8, kExact, 0.0},           // low depths stretched to 0..255
+    {"grey2.png", kGrey8, kExact, 0.0},
+    {"grey1.png", kGrey8, kExact, 0.0},
+    {"grey_alpha8.png", kGreyAlpha8, kExact, 0.0},
+    {"grey_alpha16.png", kGreyAlpha16, kExact, 0.0},
+    {"palette8.png", kBgr8, kExact, 0.0},
+    {"palette4.png", kBgr8, kExact, 0.0},
+    {"palette_alpha.png", kBgra8, kExact, 0.0},   // tRNS as alpha
+    {"interlaced.png", kBgr8, kExact, 0.0},       // decoded whole, handed out by rows
+    {"interlaced16.png", kBgra16, kExact, 0.0},
+    {"dpi.png", kBgr8, kExact, 150.0},            // pHYs in pixels per metre: 5906
+    {"ycc420.jpg", kBgr8, kExact, 0.0},
+    {"ycc422.jpg", kBgr8, kExact, 0.0},
+    {"ycc444.jpg", kBgr8, kExact, 0.0},
+    {"grey.jpg", kGrey8, kExact, 0.0},
+    {"progressive.jpg", kBgr8, kExact, 0.0},
+    {"cmyk.jpg", kBgr8, kNearest, 0.0},           // Adobe's inverted CMYK
+    {"dpi.jpg", kBgr8, kExact, 101.6},            // 40 dots per centimetre
+    {"none.tif", kBgr8, kExact, 0.0},
+    {"lzw.tif", kBgr8, kExact, 0.0},              // strips of 5 rows
+    {"lzw_predictor.tif", kBgr8, kExact, 0.0},
+    {"zip.tif", kBgr8, kExact, 0.0},
+    {"packbits.tif", kBgr8, kExact, 0.0},
+    {"jpeg.tif", kBgr8, kExact, 0.0},
+    {"ycbcr_jpeg.tif", kBgr8, kExact, 0.0},
+    {"lzma.tif", kBgr8, kExact, 0.0},
+    {"zstd.tif", kBgr8, kExact, 0.0},
+    {"webp.tif", kBgr8, kExact, 0.0},
+    {"tiled.tif", kBgr8, kExact, 0.0},            // 16 x 16 tiles, the last ones sticking out
+    {"planes.tif", kBgr8, kExact, 0.0},           // a plane per colour, strips of 4 rows
+    {"planes16.tif", kBgr16, kExact, 0.0},
+    {"planes_tiled.tif", kBgra8, kExact, 0.0},    // four planes (alpha) in tiles
+    {"palette8.tif", kBgr8, kHighByte, 0.0},      // 16-bit palette entries
+    {"palette4.tif", kBgr8, kExact, 0.0},
+    {"grey8.tif", kGrey8, kExact, 0.0},
+    {"grey16.tif", kGrey16, kExact, 0.0},
+    {"grey4.tif", kGreyAlpha8, kExact, 0.0},       // ImageMagick gives it the alpha of its source
+    {"group4.tif", kGrey8, kExact, 0.0},          // bilevel, fax coded
+    {"fax3.tif", kGrey8, kExact, 0.0},
+    {"white_is_zero.tif", kGrey8, kExact, 0.0},
+    {"rgb16.tif", kBgr16, kExact, 0.0},
+    {"rgb16_msb.tif", kBgr16, kExact, 0.0},       // big-endian samples
+    {"rgba8.tif", kBgra8, kExact, 0.0},
+    {"rgba16.tif", kBgra16, kExact, 0.0},
+    {"grey_alpha.tif", kGreyAlpha8, kExact, 0.0},
+    {"cmyk.tif", kBgr8, kNearest, 0.0},
+    {"ycbcr_lzw.tif", kBgr8, kExact, 0.0, 2},     // libtiff's conversion: rounding differs
+    {"bigtiff.tif", kBgr8, kExact, 0.0},
+    {"dpi.tif", kBgr8, kExact, 101.6},
+    {"pages.tif", kBgr8, kExact, 0.0},            // the first of two pages
+    {"rgba_v5.bmp", kBgra8, kExact, 0.0},         // bit fields with an alpha mask
+    {"rgba_v4.bmp", kBgra8, kExact, 0.0},
 };
 
 }  // namespace
@@ -191,7 +231,10 @@ TEST(ImageCodecs, EveryFormReadsAsImageMagickDecodesIt)
         EXPECT_EQ(23, decoded.height);
         EXPECT_NEAR(test.dpi, decoded.dpi_x, 0.05);
         EXPECT_NEAR(test.dpi, decoded.dpi_y, 0.05);
-        EXPECT_EQ("", FirstDifference(decoded.bgr, ReferenceBgr(test.file, test.reference), 37, test.tolerance));
+        ASSERT_EQ(test.pixels.channels, decoded.pixels.channels);
+        ASSERT_EQ(test.pixels.bits, decoded.pixels.bits);
+        EXPECT_EQ("", FirstDifference(decoded.samples, ReferenceSamples(test.file, test.pixels, test.reference), 37,
+                                      static_cast<size_t>(test.pixels.channels), test.tolerance));
     }
 }
 
@@ -374,11 +417,11 @@ TEST(ImageCodecs, RowsInAnyOrder)
         InputImage image;
         char why[kReasonSize] = "";
         ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), &image, why)) << why;
-        size_t stride = size_t{3} * static_cast<size_t>(whole.width);
+        size_t stride = RowBytes(whole.pixels, whole.width);
         Bytes row(stride);
         for (int32_t y : {5, 2, 22, 0, 22, 9}) {
             ASSERT_EQ(1, ReadInputImageRow(&image, y, row.data(), why)) << y << ": " << why;
-            EXPECT_TRUE(std::equal(row.begin(), row.end(), whole.bgr.begin() + static_cast<long>(stride * y))) << y;
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), whole.rows.begin() + static_cast<long>(stride * y))) << y;
         }
         EXPECT_EQ(0, ReadInputImageRow(&image, 23, row.data(), why));
         EXPECT_STREQ("row 23 lies outside the picture", why);
@@ -433,7 +476,7 @@ TEST(ImageCodecs, StreamsOfThoseThatNeedNoSeeking)
         PipedFile piped(ReadFileBytes(kImages + file));
         Decoded from_pipe = DecodeFile(piped.path);
         ASSERT_TRUE(from_pipe.ok) << from_pipe.reason;
-        EXPECT_EQ(from_file.bgr, from_pipe.bgr);
+        EXPECT_EQ(from_file.rows, from_pipe.rows);
     }
     kit::BmpPicture picture;
     Bytes png = ReadFileBytes(kImages + "rgb8.png");
@@ -487,6 +530,11 @@ int WriteIntoSinkFile(void* context, uint64_t offset, const uint8_t* bytes, size
     return PositionedWrite(&static_cast<SinkFile*>(context)->file, offset, bytes, size);
 }
 
+int ReadFromSinkFile(void* context, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    return PositionedRead(&static_cast<SinkFile*>(context)->file, offset, bytes, size);
+}
+
 // Writes the image in format into sink; each call's result in `steps` ("b"
 // began, "w" every row written, "f" finished), the first failure's reason
 // in `reason`.
@@ -495,15 +543,18 @@ struct Written {
     std::string reason;
 };
 
-Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, double dpi_x, double dpi_y)
+Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, double dpi_x, double dpi_y,
+                   int quality = 0, JpegSubsampling subsampling = kSubsampling444,
+                   TiffCompression compression = kTiffAsInput)
 {
     Written written;
     const ImageWriterOps* ops = CodecOfFormat(format)->writer;
-    ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, sink};
-    ImageHeader header = {image.width, image.height, dpi_x, dpi_y};
+    ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, ReadFromSinkFile, sink};
+    ImageHeader header = {image.width, image.height, dpi_x, dpi_y, kBgr8, 0, kTiffAsInput};
     ImageWriter* writer = nullptr;
     char why[kReasonSize] = "";
-    if (!ops->begin(to, header, ImageWriteSettings{2}, &writer, why)) {
+    ImageWriteSettings settings = {2, quality, subsampling, compression};
+    if (!ops->begin(to, header, settings, &writer, why)) {
         written.reason = why;
         ops->end(writer);
         return written;
@@ -511,7 +562,7 @@ Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, dou
     written.steps += "b";
     size_t stride = size_t{3} * static_cast<size_t>(image.width);
     for (int32_t y = 0; y < image.height; ++y) {
-        if (!ops->write_row(writer, image.bgr.data() + stride * static_cast<size_t>(y), why)) {
+        if (!ops->write_row(writer, image.rows.data() + stride * static_cast<size_t>(y), why)) {
             written.reason = why;
             ops->end(writer);
             return written;
@@ -544,7 +595,7 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     Decoded image;
     image.width = 37;
     image.height = 23;
-    image.bgr = ReferenceBgr("rgb8.png", kEightBits);
+    image.rows = ReferenceBgr("rgb8.png");
     std::string dir = MakeScratchDir("written");
     const struct {
         ImageFormat format;
@@ -562,7 +613,7 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
         ASSERT_EQ("bwf", written.steps) << written.reason;
         std::string path = dir + "out" + ExtensionOfFormat(test.format);
         WriteFileBytes(path, sink.file.bytes);
-        EXPECT_EQ("", FirstDifference(ImageMagickBgr(path), image.bgr, image.width, 0));
+        EXPECT_EQ("", FirstDifference(ImageMagickBgr(path), image.rows, image.width, 0));
         EXPECT_EQ(test.facts, ImageMagickFacts(path, "%[fx:round(resolution.x)] %[fx:round(resolution.y)] %U"));
         if (test.format == kFormatTiff)
             EXPECT_EQ("None RGB 8 unspecified", ImageMagickFacts(path, "%C %[tiff:photometric] %z %[tiff:alpha]"));
@@ -571,19 +622,88 @@ TEST(ImageCodecs, WrittenFilesReadBackInImageMagick)
     // A smooth picture, so that what the compression loses stays small.
     image.width = 64;
     image.height = 48;
-    image.bgr = ReferenceBgr("smooth.png", kEightBits);
+    image.rows = ReferenceBgr("smooth.png");
     SinkFile sink;
     Written jpeg = WriteImage(&sink, kFormatJpeg, image, 150.0, 72.0);
     ASSERT_EQ("bwf", jpeg.steps) << jpeg.reason;
     WriteFileBytes(dir + "out.jpg", sink.file.bytes);
     Bytes back = ImageMagickBgr(dir + "out.jpg");
-    ASSERT_EQ(image.bgr.size(), back.size());
+    ASSERT_EQ(image.rows.size(), back.size());
     double total = 0.0;
-    for (size_t i = 0; i < back.size(); ++i) total += std::abs(back[i] - image.bgr[i]);
+    for (size_t i = 0; i < back.size(); ++i) total += std::abs(back[i] - image.rows[i]);
     EXPECT_LT(total / static_cast<double>(back.size()), 2.0);
-    EXPECT_EQ("", FirstDifference(back, image.bgr, image.width, 12));
-    EXPECT_EQ("90 2x2,1x1,1x1 150 72 PixelsPerInch",
+    EXPECT_EQ("", FirstDifference(back, image.rows, image.width, 12));
+    EXPECT_EQ("92 1x1,1x1,1x1 150 72 PixelsPerInch",
               ImageMagickFacts(dir + "out.jpg", "%Q %[jpeg:sampling-factor] %[fx:resolution.x] %[fx:resolution.y] %U"));
+}
+
+// The writers take the user's choices: JPEG's quality and chroma
+// subsampling, TIFF's compression; ImageMagick reads each back as chosen.
+TEST(ImageCodecs, WritersTakeTheChoices)
+{
+    Decoded image;
+    image.width = 37;
+    image.height = 23;
+    image.rows = ReferenceBgr("rgb8.png");
+    std::string dir = MakeScratchDir("choices");
+    const struct {
+        ImageFormat format;
+        int quality;
+        JpegSubsampling subsampling;
+        TiffCompression compression;
+        const char* facts;  // quality and sampling, or compression
+    } cases[] = {
+        {kFormatJpeg, 75, kSubsampling420, kTiffAsInput, "75 2x2,1x1,1x1"},
+        {kFormatJpeg, 100, kSubsampling422, kTiffAsInput, "100 2x1,1x1,1x1"},
+        {kFormatJpeg, 12, kSubsampling444, kTiffAsInput, "12 1x1,1x1,1x1"},
+        {kFormatTiff, 0, kSubsampling444, kTiffLzw, "LZW"},
+        {kFormatTiff, 0, kSubsampling444, kTiffDeflate, "Zip"},
+        {kFormatTiff, 0, kSubsampling444, kTiffPackBits, "RLE"},
+        {kFormatTiff, 0, kSubsampling444, kTiffUncompressed, "None"},
+        {kFormatTiff, 0, kSubsampling444, kTiffAsInput, "None"},  // nothing to keep: none
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.facts);
+        SinkFile sink;
+        Written written = WriteImage(&sink, test.format, image, 0.0, 0.0, test.quality, test.subsampling, test.compression);
+        ASSERT_EQ("bwf", written.steps) << written.reason;
+        std::string path = dir + "out" + ExtensionOfFormat(test.format);
+        WriteFileBytes(path, sink.file.bytes);
+        EXPECT_EQ(test.facts, ImageMagickFacts(path, test.format == kFormatJpeg ? "%Q %[jpeg:sampling-factor]" : "%C"));
+        // Lossless compressions give back every pixel.
+        if (test.format == kFormatTiff) EXPECT_EQ("", FirstDifference(ImageMagickBgr(path), image.rows, image.width, 0));
+    }
+}
+
+// The reader tells a JPEG's quality from its tables, and a TIFF's
+// compression, so that an output of the same format can keep them.
+TEST(ImageCodecs, ReadersTellHowTheFileWasWritten)
+{
+    std::string dir = MakeScratchDir("told");
+    for (int quality : {10, 35, 50, 75, 85, 92, 100}) {
+        std::string path = dir + "q" + std::to_string(quality) + ".jpg";
+        oracle::ImageMagickWrites("'" + kImages + "base.miff' -quality " + std::to_string(quality) + " '" + path + "'");
+        InputImage image;
+        char why[kReasonSize] = "";
+        ASSERT_EQ(1, OpenInputImage(path.c_str(), &image, why)) << why;
+        EXPECT_EQ(quality, image.header.jpeg_quality);
+        CloseInputImage(&image);
+    }
+    const struct {
+        const char* file;
+        TiffCompression compression;
+    } tiffs[] = {
+        {"none.tif", kTiffUncompressed}, {"lzw.tif", kTiffLzw}, {"zip.tif", kTiffDeflate},
+        {"packbits.tif", kTiffPackBits}, {"jpeg.tif", kTiffAsInput}, {"zstd.tif", kTiffAsInput},
+    };
+    for (const auto& test : tiffs) {
+        InputImage image;
+        char why[kReasonSize] = "";
+        ASSERT_EQ(1, OpenInputImage((kImages + test.file).c_str(), &image, why)) << why;
+        EXPECT_EQ(test.compression, image.header.tiff_compression) << test.file;
+        EXPECT_EQ(0, image.header.jpeg_quality) << test.file;
+        CloseInputImage(&image);
+    }
 }
 
 // A write into the sink that fails makes the writer fail, at the latest when
@@ -597,7 +717,7 @@ TEST(ImageCodecs, WriteFailuresAreReported)
     uint32_t noise = 1;
     for (size_t i = 0; i < size_t{3} * 1024 * 256; ++i) {
         noise = noise * 1103515245u + 12345u;
-        image.bgr.push_back(static_cast<uint8_t>(noise >> 23));
+        image.rows.push_back(static_cast<uint8_t>(noise >> 23));
     }
     for (ImageFormat format : {kFormatBmp, kFormatPng, kFormatJpeg, kFormatTiff}) {
         for (int fail_at : {0, 1, 3}) {
@@ -626,10 +746,11 @@ TEST(ImageCodecs, WritersRefuseSizesTheirFormatsDoNotHold)
     for (const auto& test : refused) {
         const ImageWriterOps* ops = CodecOfFormat(test.format)->writer;
         SinkFile sink;
-        ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, &sink};
+        ImageSink to = {WriteIntoSinkFile, AppendToSinkFile, ReadFromSinkFile, &sink};
         ImageWriter* writer = nullptr;
         char why[kReasonSize] = "";
-        EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0}, ImageWriteSettings{1}, &writer,
+        EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0, kBgr8, 0, kTiffAsInput},
+                                ImageWriteSettings{1, 0, kSubsampling444, kTiffAsInput}, &writer,
                                 why));
         EXPECT_STREQ(test.reason, why);
         ops->end(writer);

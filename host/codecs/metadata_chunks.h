@@ -1,0 +1,54 @@
+// The metadata pieces that formats wrap in chunks or segments of their own:
+// PNG's text chunks (tEXt, zTXt, iTXt) and its compressed profile (iCCP),
+// JPEG's profile split into APP2 segments, XMP's marks. Platform-free, over
+// zlib; every length is checked, inflating is bounded by the metadata limit.
+#pragma once
+
+#include "host/codecs/metadata.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// PNG's keyword of the XMP packet (an iTXt chunk).
+constexpr char kXmpPngKeyword[] = "XML:com.adobe.xmp";
+// JPEG's APP1 of XMP and APP2 of the profile begin with these (NUL included).
+constexpr char kXmpJpegHeader[] = "http://ns.adobe.com/xap/1.0/";  // and its NUL: 29 bytes
+constexpr char kIccJpegHeader[] = "ICC_PROFILE";                   // and its NUL, then sequence and count
+constexpr char kExifJpegHeader[] = "Exif";                         // and two NULs
+
+// A PNG text chunk's data (type "tEXt", "zTXt" or "iTXt") into metadata: the
+// XMP packet when its keyword is kXmpPngKeyword, else a text (Latin-1 made
+// UTF-8). Damaged chunks are left out with a note.
+void ReadPngTextChunk(const char* type, const uint8_t* data, size_t size, ImageMetadata* metadata);
+// A PNG iCCP chunk's data into metadata's profile and its name.
+void ReadPngIccpChunk(const uint8_t* data, size_t size, ImageMetadata* metadata);
+// The data of an iTXt chunk for a text (compressed when that is smaller), of
+// the XMP packet's iTXt, and of an iCCP chunk. 0 when memory runs out.
+int MakePngTextChunk(const ImageText& text, std::vector<uint8_t>* data);
+int MakePngXmpChunk(const MetadataBlock& xmp, std::vector<uint8_t>* data);
+int MakePngIccpChunk(const MetadataBlock& icc, const char* name, std::vector<uint8_t>* data);
+
+// JPEG's profile: APP2 segments collected in any order, then joined.
+struct IccSegments {
+    const uint8_t* data[256];  // by sequence number 1 … 255; the caller keeps the bytes
+    size_t size[256];
+    int count;                 // as the segments say; 0 before the first
+    int damaged;               // counts disagree, a number came twice, …
+};
+// An APP2 segment's data (after the marker's length); others are passed by.
+void AddIccSegment(IccSegments* segments, const uint8_t* data, size_t size);
+// Joins the segments into metadata's profile; a missing or damaged one
+// leaves the profile out with a note.
+void JoinIccSegments(const IccSegments& segments, ImageMetadata* metadata);
+// The bytes of APP2 segment `index` (0 …) of a profile split to fit
+// segments of at most 65533 bytes; the number of segments in *count.
+int IccSegmentCount(const MetadataBlock& icc);
+void MakeIccSegment(const MetadataBlock& icc, int index, std::vector<uint8_t>* data);
+
+// 1 when the profile's header says the length it has and bears its
+// signature ("acsp" at 36); else 0 with why.
+int IccProfileIsSound(const uint8_t* bytes, size_t size, char (&why)[kReasonSize]);
+// 1 when an XMP packet is whole: its wrapper's end or the closing element
+// of its metadata is there.
+int XmpPacketIsWhole(const uint8_t* bytes, size_t size);

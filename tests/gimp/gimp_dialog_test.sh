@@ -14,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(realpath -m "$1") zqhost=$2 make_sample=$3 find_picture=$4
 export ZQ_GIMP_PLUGINS=$(realpath -m "$5") ZQ_GIMP_TEMPLATE=$6
 screenshot=${7:-}
-convert=/usr/bin/convert
+# ImageMagick as the build found it (ctest hands it over), else Debian's.
+convert=${ZQ_CONVERT:-/usr/bin/convert}
 rm -rf "$work"
 mkdir -p "$work/settings"
 

@@ -66,5 +66,5 @@ zq_gimp_marked() {
 # The number of pixels in which two pictures differ (all channels, every
 # depth), or a text when they cannot be compared.
 zq_pixels_differing() {
-    /usr/bin/compare -metric AE "$1" "$2" null: 2>&1
+    "${ZQ_COMPARE:-/usr/bin/compare}" -metric AE "$1" "$2" null: 2>&1
 }

@@ -11,14 +11,14 @@ target_compile_options(soft_selection_check PRIVATE ${ZQ_WARNINGS})
 add_test(NAME gimp.ProfileTemplate
     COMMAND ${ZQ_GIMP_TEST_DIR}/make_profile_template.sh ${ZQ_GIMP_TEMPLATE} ${ZQ_GIMP_PLUGIN_DIR}/..)
 set_tests_properties(gimp.ProfileTemplate PROPERTIES
-    FIXTURES_SETUP gimp_profile LABELS gimp TIMEOUT 300)
+    FIXTURES_SETUP gimp_profile LABELS gimp TIMEOUT 300 ENVIRONMENT "${ZQ_IMAGE_TOOLS_ENVIRONMENT}")
 
 add_test(NAME gimp.BatchCasesAsZqhostPaintsThem
     COMMAND ${ZQ_GIMP_TEST_DIR}/gimp_batch_test.sh ${ZQ_GIMP_WORK}/batch $<TARGET_FILE:zqhost_native>
             $<TARGET_FILE:make-sample> $<TARGET_FILE:soft_selection_check> ${ZQ_GIMP_PLUGIN_DIR}/..
             ${ZQ_GIMP_TEMPLATE})
 set_tests_properties(gimp.BatchCasesAsZqhostPaintsThem PROPERTIES
-    FIXTURES_REQUIRED gimp_profile LABELS gimp TIMEOUT 900)
+    FIXTURES_REQUIRED gimp_profile LABELS gimp TIMEOUT 900 ENVIRONMENT "${ZQ_IMAGE_TOOLS_ENVIRONMENT}")
 
 add_executable(find_picture ${ZQ_GIMP_TEST_DIR}/find_picture.cpp)
 target_compile_options(find_picture PRIVATE ${ZQ_WARNINGS})
@@ -27,4 +27,4 @@ add_test(NAME gimp.DialogShowsAndAppliesAsZqhostPaints
     COMMAND ${ZQ_GIMP_TEST_DIR}/gimp_dialog_test.sh ${ZQ_GIMP_WORK}/dialog $<TARGET_FILE:zqhost_native>
             $<TARGET_FILE:make-sample> $<TARGET_FILE:find_picture> ${ZQ_GIMP_PLUGIN_DIR}/.. ${ZQ_GIMP_TEMPLATE})
 set_tests_properties(gimp.DialogShowsAndAppliesAsZqhostPaints PROPERTIES
-    FIXTURES_REQUIRED gimp_profile LABELS gimp TIMEOUT 600)
+    FIXTURES_REQUIRED gimp_profile LABELS gimp TIMEOUT 600 ENVIRONMENT "${ZQ_IMAGE_TOOLS_ENVIRONMENT}")

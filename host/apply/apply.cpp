@@ -214,7 +214,7 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }
-    if (!OpenInputImage(input, &run->source, why)) {
+    if (!OpenInputImage(input, session->choices.reading, &run->source, why)) {
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;
     }

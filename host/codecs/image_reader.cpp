@@ -17,7 +17,7 @@ static int StartReader(InputImage* image, char (&why)[kReasonSize])
     image->next_row = 0;
     memset(&image->header, 0, sizeof image->header);
     image->header.pages = 1;
-    if (!image->codec->reader->open(&image->input, &image->reader, &image->header, why)) {
+    if (!image->codec->reader->open(&image->input, &image->reading, &image->reader, &image->header, why)) {
         image->reader = nullptr;
         return 0;
     }
@@ -64,9 +64,12 @@ static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSiz
     return StartReader(image, why);
 }
 
-int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize])
+int OpenInputImage(const char* path, const ImageReading& rules, InputImage* image, char (&why)[kReasonSize])
 {
     memset(image, 0, sizeof *image);
+    image->reading.max_memory = rules.max_memory;
+    image->reading.strict = rules.strict;
+    image->reading.metadata = &image->metadata;
     if (OpenImage(path, image, why)) return 1;
     CloseInputImage(image);
     return 0;
@@ -81,8 +84,12 @@ static int StartAgain(InputImage* image, char (&why)[kReasonSize])
         SetReason(why, "row order: a stream cannot be read again from its start");
         return 0;
     }
+    // The metadata was kept the first time.
     ImageHeader header = image->header;
-    if (!StartReader(image, why) || !SelectPage(image, image->page, why)) return 0;
+    image->reading.metadata = nullptr;
+    int started = StartReader(image, why) && SelectPage(image, image->page, why);
+    image->reading.metadata = &image->metadata;
+    if (!started) return 0;
     image->header = header;
     return 1;
 }

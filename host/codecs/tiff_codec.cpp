@@ -386,6 +386,10 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
             return SetReason(why, "the file is damaged: its tile size is not usable");
         reader->block_stride = static_cast<size_t>(block_stride);
         row_samples = CheckedProduct(tiles_across * tile_width, reader->samples);
+        // Only the rows of a tile that lie in the image are decoded: a tile
+        // taller than the image costs no more than the image's rows.
+        if (reader->block_height > reader->height) reader->block_height = reader->height;
+        tile_bytes = CheckedProduct(tile_row_bits / 8, reader->block_height);
         if (!AllocateTiffBuffer(tile_bytes, &reader->tile, why)) return 0;
     } else if (reader->separate_planes) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
@@ -480,6 +484,52 @@ static void FreeTiffPage(TiffReader* reader)
     reader->block_rows = 0;
 }
 
+// How many bytes of samples one byte of a compression can give at the most;
+// 0 where no bound is drawn (LZMA, Zstandard, WebP and the rarer ones).
+static uint64_t TiffLargestRatio(uint16_t compression, uint64_t row_bytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;     // 2 bytes repeat one up to 128 times
+    case COMPRESSION_LZW: return 4096;        // a code of 9 bits or more stands for at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PIXARLOG: return 1032;   // deflate's
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * row_bytes;  // a row takes a bit at the least
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 512;       // a block of 64 samples takes a bit at the least
+    default: return 0;
+    }
+}
+
+// A page's strips or tiles lie within the file and hold, by their
+// compression's largest ratio, no fewer bytes than the samples they claim.
+static int CheckTiffClaim(TiffReader* reader, char (&why)[kReasonSize])
+{
+    TIFF* tiff = reader->tiff;
+    const uint64_t size = reader->file.size;
+    const uint64_t strips = reader->tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    // Each strip but a lone one has its offset and count stored in the file.
+    if (strips == 0 || (strips > 1 && strips > size / 8)) return RefuseClaim(reader->width, reader->height, size, why);
+    uint64_t stored = 0;
+    for (uint64_t strip = 0; strip < strips; ++strip) {
+        uint64_t bytes = TIFFGetStrileByteCount(tiff, static_cast<uint32_t>(strip));
+        stored += bytes < size ? bytes : size;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint64_t row_bytes = TIFFScanlineSize64(tiff);
+    uint64_t ratio = TiffLargestRatio(compression, row_bytes);
+    uint64_t planes = reader->separate_planes ? reader->samples : 1;
+    uint64_t claimed = CheckedProduct(CheckedProduct(row_bytes, reader->height), planes);
+    // A row's worth is allowed over, for strips cut at an odd size.
+    if (ratio > 0 && (claimed == 0 || claimed / ratio > stored + row_bytes))
+        return RefuseClaim(reader->width, reader->height, size, why);
+    return 1;
+}
+
 // Reads the current directory's fields and readies its rows.
 static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kReasonSize])
 {
@@ -498,6 +548,7 @@ static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kR
     reader->separate_planes = planar == PLANARCONFIG_SEPARATE && samples > 1;
     reader->tiled = TIFFIsTiled(tiff);
     if (!CheckImageSize(reader->width, reader->height, why)) return 0;
+    if (!CheckTiffClaim(reader, why)) return 0;
     if (!ChooseTiffColors(reader, why)) return 0;
     ChooseTiffPixels(reader);
     if (!PrepareTiffBuffers(reader, why)) return 0;
@@ -546,7 +597,8 @@ static void CloseTiffReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenTiffReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenTiffReader(ImageInput* input, ImageReading*, ImageReader** opened, ImageHeader* header,
+                          char (&why)[kReasonSize])
 {
     *opened = nullptr;
     TiffReader* reader = static_cast<TiffReader*>(calloc(1, sizeof(TiffReader)));
@@ -580,7 +632,8 @@ static int ReadTiffBlocks(TiffReader* reader, uint32_t y)
         size_t tile_row_bytes = static_cast<size_t>(TIFFTileRowSize64(tiff));
         size_t tile_bytes = tile_row_bytes * reader->block_height;
         for (uint32_t x = 0, column = 0; x < reader->width; x += tile_width, ++column) {
-            if (TIFFReadTile(tiff, reader->tile, x, first, 0, static_cast<uint16_t>(plane)) !=
+            uint32_t tile = TIFFComputeTile(tiff, x, first, 0, static_cast<uint16_t>(plane));
+            if (TIFFReadEncodedTile(tiff, tile, reader->tile, static_cast<tmsize_t>(tile_bytes)) !=
                 static_cast<tmsize_t>(tile_bytes))
                 return 0;
             for (uint32_t r = 0; r < reader->block_height; ++r)

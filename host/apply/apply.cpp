@@ -233,6 +233,8 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         if (status != kExitOk) return status;
     }
     ReportLeftOut(output, format, left_out);
+    if (run->source.reading.damaged)
+        ReportNote("'%s': damaged data: %s; the picture may show it.", input, run->source.reading.damage);
     if (!FinishRowSink(&run->sink, why)) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
         return kExitOutputImage;

@@ -116,8 +116,11 @@ static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kR
     png_infop info = reader->info;
     if (setjmp(png_jmpbuf(png))) return PngFailure(*reader, why);
     png_set_read_fn(png, reader, ReadPngBytes);
-    // libpng's own limit is a million pixels a side; the host's is its 32-bit sizes.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // libpng's own limit is a million pixels a side; the host's is its 32-bit
+    // sizes, and libpng's rows (8 bytes a pixel at the most) within what the
+    // reading allows.
+    uint64_t widest = reader->reading->max_memory ? reader->reading->max_memory / 8 : 0x7FFFFFFF;
+    png_set_user_limits(png, static_cast<png_uint_32>(widest < 0x7FFFFFFF ? widest : 0x7FFFFFFF), 0x7FFFFFFF);
     // The chunk checksums guard every byte of the compressed data already.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);

@@ -146,6 +146,7 @@ enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk
 
 struct TiffReader {
     TiffFile file;
+    const ImageReading* reading;
     TIFF* tiff;
     TiffMessages messages;
     TiffColors colors;
@@ -332,8 +333,12 @@ static void ChooseTiffPixels(TiffReader* reader)
 
 // Allocates bytes, none when the count is 0 or does not fit; 0 with a reason
 // when not.
-static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
+// Allocates bytes, none when the count is 0 or does not fit, nor above what
+// the reading allows; 0 with a reason when not.
+static int AllocateTiffBuffer(const TiffReader& reader, uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
 {
+    *buffer = nullptr;
+    if (!MayHoldWhole(*reader.reading, bytes, "a strip or tile of it", why)) return 0;
     *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
     return *buffer ? 1 : SetReason(why, "not enough memory for a row of the image");
 }
@@ -357,7 +362,7 @@ static int PrepareTiffRgba(TiffReader* reader, char (&why)[kReasonSize])
     if (band == 0 || band > reader->height) band = reader->height;
     reader->block_height = band;
     uint8_t* raster = nullptr;
-    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
+    if (!AllocateTiffBuffer(*reader, CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
     reader->raster = reinterpret_cast<uint32_t*>(raster);
     return 1;
 }
@@ -390,7 +395,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
         // taller than the image costs no more than the image's rows.
         if (reader->block_height > reader->height) reader->block_height = reader->height;
         tile_bytes = CheckedProduct(tile_row_bits / 8, reader->block_height);
-        if (!AllocateTiffBuffer(tile_bytes, &reader->tile, why)) return 0;
+        if (!AllocateTiffBuffer(*reader, tile_bytes, &reader->tile, why)) return 0;
     } else if (reader->separate_planes) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
         if (reader->block_height > reader->height) reader->block_height = reader->height;
@@ -399,7 +404,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
     if (reader->tiled || reader->separate_planes) {
         if (reader->block_stride == 0) return SetReason(why, "the file is damaged: its rows are empty");
         for (unsigned plane = 0; plane < planes; ++plane)
-            if (!AllocateTiffBuffer(CheckedProduct(reader->block_stride, reader->block_height),
+            if (!AllocateTiffBuffer(*reader, CheckedProduct(reader->block_stride, reader->block_height),
                                     &reader->blocks[plane], why))
                 return 0;
     }
@@ -410,7 +415,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
         if (scanline < row_bytes) return SetReason(why, "the file is damaged: its rows are too short");
         row_bytes = scanline;
     }
-    return AllocateTiffBuffer(row_bytes, &reader->samples_row, why);
+    return AllocateTiffBuffer(*reader, row_bytes, &reader->samples_row, why);
 }
 
 // libtiff reads the pointer to the next page only when it can, and takes a
@@ -597,12 +602,13 @@ static void CloseTiffReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenTiffReader(ImageInput* input, ImageReading*, ImageReader** opened, ImageHeader* header,
+static int OpenTiffReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
                           char (&why)[kReasonSize])
 {
     *opened = nullptr;
     TiffReader* reader = static_cast<TiffReader*>(calloc(1, sizeof(TiffReader)));
     if (!reader) return SetReason(why, "not enough memory");
+    reader->reading = reading;
     if (StartTiffReader(reader, input, header, why)) {
         *opened = reinterpret_cast<ImageReader*>(reader);
         return 1;

@@ -66,6 +66,7 @@ struct ImageHeader {
     int jpeg_quality;
     TiffCompression tiff_compression;
     int32_t pages;  // pages (images) in the file, 1 … ; the header is the first one's
+    int orientation;  // 1 … 8 as the file gives it (EXIF, TIFF's own tag); 0 when it gives none
 };
 
 // What the caller asks of a reading, and what the reader tells back beside
@@ -73,6 +74,7 @@ struct ImageHeader {
 struct ImageReading {
     uint64_t max_memory;      // the most a reader may hold of a whole picture; 0 for no limit
     int strict;               // damaged data refuses the file instead of being passed over
+    int upright;              // the picture is turned as its orientation says before its rows are given
     ImageMetadata* metadata;  // where the file's metadata goes; null when it is not kept
     int damaged;              // the reader passed over damaged data (the picture may show it)
     char damage[kReasonSize]; // the first such, as a phrase

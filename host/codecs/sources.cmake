@@ -10,6 +10,7 @@ list(APPEND ZQ_HOST_PURE_SOURCES
     host/codecs/image_input.cpp
     host/codecs/image_reader.cpp
     host/codecs/jpeg_codec.cpp
+    host/codecs/orientation.cpp
     host/codecs/png_codec.cpp
     host/codecs/tiff_codec.cpp
 )

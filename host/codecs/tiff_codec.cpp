@@ -566,6 +566,10 @@ static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kR
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     header->tiff_compression = TiffCompressionOf(compression);
     header->pages = reader->pages;
+    uint16_t orientation = 0;
+    header->orientation = TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8
+                              ? orientation
+                              : 0;
     return 1;
 }
 
@@ -855,7 +859,7 @@ static int StartTiffPage(TiffWriter* writer, const ImageHeader& header, char (&w
              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
              TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
              (!predicted || TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) &&
-             TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+             TIFFSetField(tiff, TIFFTAG_ORIENTATION, header.orientation ? header.orientation : ORIENTATION_TOPLEFT) &&
              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     if (ok && header.dpi_x > 0.0 && header.dpi_y > 0.0)
         ok = TIFFSetField(tiff, TIFFTAG_XRESOLUTION, header.dpi_x) &&

@@ -8,6 +8,7 @@ set(ZQ_HOST_SHARED_CASES
     apply_stream_sizes
     apply_bmp_forms
     apply_resolution
+    apply_orientation
     apply_in_place
     apply_progress
     apply_batch

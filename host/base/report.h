@@ -3,7 +3,10 @@
 
 #include <cstdarg>
 
-#if defined(__GNUC__)
+// clang, which the fuzz targets are built with, knows no gnu_printf.
+#if defined(__clang__)
+#define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(printf, a, b)))
+#elif defined(__GNUC__)
 #define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(gnu_printf, a, b)))
 #else
 #define ZQ_PRINTF_FORMAT(a, b)

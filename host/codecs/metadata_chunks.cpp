@@ -111,7 +111,7 @@ int IsLatin1Printable(uint8_t c) { return (c >= 32 && c <= 126) || c >= 161; }
 size_t PngKeywordLength(const uint8_t* data, size_t size, const char** why)
 {
     const size_t searched = size < kPngKeywordMax + 1 ? size : kPngKeywordMax + 1;
-    const uint8_t* nul = static_cast<const uint8_t*>(memchr(data, 0, searched));
+    const uint8_t* nul = searched ? static_cast<const uint8_t*>(memchr(data, 0, searched)) : nullptr;
     if (!nul) {
         *why = searched > kPngKeywordMax ? "its keyword is longer than 79 characters" : "its keyword does not end";
         return 0;

@@ -157,9 +157,11 @@ void CheckExif(const Bytes& input)
 
     const int orientation = ExifOrientation(metadata.record.exif);
     Require(orientation >= 0 && orientation <= 8, "an orientation of 0 to 8");
+    // A tag whose value is not 1 to 8 reads as none but can be set.
     const int turned = orientation % 8 + 1;
-    Require(SetExifOrientation(&metadata.record.exif, turned) == (orientation != 0), "set where there is one");
-    if (orientation) Require(ExifOrientation(metadata.record.exif) == turned, "and read back");
+    const int set = SetExifOrientation(&metadata.record.exif, turned);
+    Require(set || orientation == 0, "set where there is one");
+    if (set) Require(ExifOrientation(metadata.record.exif) == turned, "and read back");
 }
 
 void CheckTextChunks(const Bytes& input)

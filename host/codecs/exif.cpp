@@ -217,7 +217,7 @@ int ReadEntry(ExifTree* tree, int directory, const uint8_t* at, Entry* entry)
     entry->size = static_cast<uint32_t>(size);
     if (size <= 4) {
         memcpy(entry->inline_value, at + 8, 4);
-        memset(entry->inline_value + size, 0, 4 - size);
+        memset(entry->inline_value + size, 0, static_cast<size_t>(4 - size));
     } else {
         entry->source_at = Get32(at + 8, big);
         if (entry->source_at > tree->source->size || size > tree->source->size - entry->source_at) {
@@ -503,14 +503,14 @@ int CollectExif(const TiffBytes& source, ImageMetadata* metadata)
     int kept = 0;
     if (ReadExifTree(source, limit, tree, metadata) && tree->directories[kFirstDirectory].count > 0) {
         static const int kOrder[] = {kFirstDirectory, kExifDirectory, kInteropDirectory, kGpsDirectory};
+        // Within the limit, so a size_t.
         const uint64_t size = PlanLayout(tree, kOrder, kDirectoryKinds, kHeaderBytes);
-        uint8_t* block = size <= limit ? static_cast<uint8_t*>(malloc(size)) : nullptr;
+        uint8_t* block = size <= limit ? static_cast<uint8_t*>(calloc(1, static_cast<size_t>(size))) : nullptr;
         if (size > limit) {
             NoteLeftOut(metadata, "the EXIF left out: it would pass the limit of the metadata bytes");
         } else if (!block) {
             NoteLeftOut(metadata, "the EXIF left out: not enough memory");
         } else {
-            memset(block, 0, size);
             memcpy(block, tree->big_endian ? "MM\0*" : "II*\0", 4);
             Put32(block + 4, kHeaderBytes, tree->big_endian);
             if (!WriteLayout(*tree, kOrder, kDirectoryKinds, block, 0, tree->big_endian))

@@ -44,8 +44,8 @@ int KeepMetadataBlock(ImageMetadata* metadata, MetadataBlock* block, const uint8
                       const char* what)
 {
     if (!FitsTheLimit(*metadata, size, block->size)) {
-        NoteLeftOut(metadata, "%s left out: its %zu bytes would pass the limit of %zu bytes of metadata", what,
-                    size, kMetadataLimitBytes);
+        NoteLeftOut(metadata, "%s left out: its %llu bytes would pass the limit of %llu bytes of metadata", what,
+                    static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMetadataLimitBytes));
         return 0;
     }
     uint8_t* copy = nullptr;
@@ -75,8 +75,8 @@ int KeepImageText(ImageMetadata* metadata, const char* keyword, const char* lang
     }
     ImageText* kept = &metadata->texts[metadata->text_count];
     if (!FitsTheLimit(*metadata, size, 0)) {
-        NoteLeftOut(metadata, "the text \"%s\" left out: its %zu bytes would pass the limit of %zu bytes of metadata",
-                    keyword, size, kMetadataLimitBytes);
+        NoteLeftOut(metadata, "the text \"%s\" left out: its %llu bytes would pass the limit of %llu bytes of metadata",
+                    keyword, static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMetadataLimitBytes));
         return 0;
     }
     uint8_t* copy = CopyWithNul(text, size);

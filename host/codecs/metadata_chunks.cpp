@@ -480,7 +480,7 @@ int IccProfileIsSound(const uint8_t* bytes, size_t size, char (&why)[kReasonSize
 {
     if (size < kIccHeaderBytes) return SetReason(why, "it is shorter than a profile's 128-byte header");
     const uint32_t length = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-    if (length != size) return SetReason(why, "its header gives %u bytes, it has %zu", length, size);
+    if (length != size) return SetReason(why, "its header gives %u bytes, it has %llu", length, static_cast<unsigned long long>(size));
     if (memcmp(bytes + 36, "acsp", 4) != 0) return SetReason(why, "it lacks a profile's signature");
     return 1;
 }

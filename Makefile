@@ -1,14 +1,16 @@
 # The user's commands. Each first installs what is missing (scripts/setup-deps).
 #   make demo         the filter over the shipped sample image -> out/demo.png
-#   make test         every test: native (plain and sanitized), each fuzz target over its
-#                     corpus, then Windows 32/64 under Wine
+#   make test         every test: native (plain and sanitized; the plain pass runs the GIMP
+#                     plug-in in a real GIMP), each fuzz target over its corpus, then Windows
+#                     32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
 #   make bench        the filter run beside the copy floor (linked and as installed), the PNG writer
-#                     beside one core's zlib, zqhost beside ImageMagick, painting times
+#                     beside one core's zlib, zqhost beside ImageMagick, painting times, the GIMP
+#                     plug-in beside GIMP's plug-in-vinvert on one 8192x8192 RGB layer
 #   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 #   make install [PREFIX=/usr/local] [DESTDIR=]  the native zqhost, libzq_mesh.so and its patterns,
-#                     the header and the manual page under PREFIX
+#                     the header, zq-mesh.pc, the GIMP plug-in and the manual page under PREFIX
 #   make deb          the Debian package of the native edition -> dist/zq-mesh_VERSION_ARCH.deb
 # Every build folder is a CMake preset (CMakePresets.json).
 JOBS ?= $(shell nproc)
@@ -79,7 +81,7 @@ FUZZ_SECONDS ?= 60
 fuzz: deps build-fuzz
 	fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
-screenshots: deps build-win32 build-win64
+screenshots: deps build-native build-win32 build-win64
 	scripts/screenshots
 
 # Only what the zips hold is built; VERSION is project()'s in CMakeLists.txt.
@@ -98,6 +100,7 @@ bench: deps build-win64 build-bench
 	ZQ_MESH_LIBRARY=$(BENCH_INSTALLED)/lib/zq_mesh/libzq_mesh.so build/bench/bin/filter_bench \
 	    --benchmark_filter='^filter/8192x8192/'
 	build/bench/bin/png_bench
+	bench/gimp_bench.sh build/bench
 	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 build/bench && wine build/win64/bin/paint_timing.exe'
 	$(WINE) --depth 16 -- wine build/win64/bin/paint_timing.exe
 

@@ -4,6 +4,8 @@
 #   PREFIX/lib/zq_mesh/libzq_mesh.so -> .so.1 -> .so.VERSION
 #   PREFIX/lib/zq_mesh/zq_mesh/*.bmp     the shipped patterns
 #   PREFIX/include/zq_mesh.h
+#   PREFIX/lib/pkgconfig/zq-mesh.pc       the native interface for hosts
+#   PREFIX/lib/gimp/2.0/plug-ins/zq-mesh/zq-mesh   the GIMP plug-in (cmake/gimp.cmake)
 #   PREFIX/share/man/man1/zqhost.1.gz
 #   PREFIX/share/doc/zq-mesh/            README.md, copyright, changelog.gz
 #
@@ -60,6 +62,9 @@ install(DIRECTORY ${ZQ_INSTALL_PATTERNS}/ DESTINATION ${ZQ_INSTALL_LIBRARY_DIR}/
 install(TARGETS zqhost_native RUNTIME DESTINATION bin)
 add_dependencies(zq_install_files zqhost_native)
 install(FILES ${CMAKE_SOURCE_DIR}/include/zq_mesh.h DESTINATION include)
+# Relocatable: its prefix is the folder two above its own.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/zq-mesh.pc.in ${ZQ_INSTALL_STAGE}/zq-mesh.pc @ONLY)
+install(FILES ${ZQ_INSTALL_STAGE}/zq-mesh.pc DESTINATION lib/pkgconfig)
 install(FILES ${ZQ_INSTALL_STAGE}/zqhost.1.gz DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${ZQ_PACKAGING_DIR}/deb/copyright ${ZQ_INSTALL_STAGE}/changelog.gz
     DESTINATION ${ZQ_INSTALL_DOC_DIR})

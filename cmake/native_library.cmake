@@ -1,5 +1,6 @@
 # libzq_mesh.so: the platform-free core over the posix platform services as
-# they ship, exporting FilterGetTitle and FilterProc and nothing else, with the
+# they ship, exporting FilterGetTitle, FilterProc and the native interface
+# for hosts (zq_mesh_*) and nothing else, with the
 # shipped pattern set written into zq_mesh/ beside it, so that the build folder
 # holds the library as a host finds it. Its tests open it with dlopen as a
 # host does; nothing of the core is linked into them.
@@ -11,6 +12,7 @@ add_library(zq_mesh_shared SHARED
     ${CMAKE_SOURCE_DIR}/platform/posix/posix_product.cpp
     ${CMAKE_SOURCE_DIR}/plugin/native_entry.cpp
     ${CMAKE_SOURCE_DIR}/plugin/title_native.cpp
+    ${CMAKE_SOURCE_DIR}/plugin/native_api.cpp
 )
 # The version script is the list of exports. Hidden visibility besides lets
 # the compiler bind every other call and variable inside the library directly.
@@ -63,6 +65,21 @@ target_compile_definitions(native_test_loaded_library PRIVATE
 target_link_libraries(native_test_loaded_library PRIVATE zq_pattern_set GTest::gtest_main ${CMAKE_DL_LIBS})
 add_dependencies(native_test_loaded_library zq_mesh_shared)
 gtest_discover_tests(native_test_loaded_library
+    TEST_PREFIX "native."
+    PROPERTIES ENVIRONMENT "ZQ_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+
+# The native interface for hosts, looked up as the exports are; the threads
+# test runs in the sanitized build too.
+add_executable(native_test_host_interface ${CMAKE_SOURCE_DIR}/tests/native/library/test_host_interface.cpp)
+target_include_directories(native_test_host_interface PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(native_test_host_interface PRIVATE ${ZQ_WARNINGS})
+target_compile_definitions(native_test_host_interface PRIVATE
+    ZQ_MESH_LIBRARY="$<TARGET_LINKER_FILE:zq_mesh_shared>")
+find_package(Threads REQUIRED)
+target_link_libraries(native_test_host_interface PRIVATE zq_pattern_set GTest::gtest_main Threads::Threads
+    ${CMAKE_DL_LIBS})
+add_dependencies(native_test_host_interface zq_mesh_shared)
+gtest_discover_tests(native_test_host_interface
     TEST_PREFIX "native."
     PROPERTIES ENVIRONMENT "ZQ_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 

@@ -1,101 +1,60 @@
 #include "plugin/filter.h"
 
-#include "pattern/dib.h"
 #include "platform/platform.h"
-#include "plugin/ink_rows.h"
+#include "plugin/mesh_run.h"
 #include "plugin/pattern_folder.h"
 #include "plugin/settings.h"
 
-// Everything one run holds, so that every way out releases it alike.
-struct FilterRun {
-    PackedDib* pattern;  // 24-bit
-    int32_t pattern_width;
-    int32_t pattern_height;
-    int32_t width;
-    int32_t height;
-    uint8_t* block;        // the row buffer and the prepared ink
-    uint8_t* row;          // the image row, placed in its page
-    uint8_t* pattern_row;  // right after the image row
-    InkRows ink;
+// What the host handed FilterProc, as the run's callbacks see it.
+struct HostRows {
+    void* window;
+    RowProc* write_row_cell;
+    RowProc* read_row_cell;
 };
 
-// The settings as last saved, and the pattern they select.
-static int LoadRunPattern(FilterRun& run, const char* settings_dir)
+// Through the cells at every call: a host may change what they hold. The
+// host's results are ignored: a FilterProc run always goes to the last row.
+static int ReadHostRow(void* context, int32_t row, uint8_t* pixels, int32_t width)
 {
-    LoadSettings(settings_dir);
-    run.pattern = LoadSelectedPattern(&run.pattern_width, &run.pattern_height);
-    return run.pattern != nullptr;
-}
-
-// One block: the image row and one pattern row, which the host sees, then the
-// prepared ink, with a page to spare for placing the row.
-static int ReserveRowBlock(FilterRun& run, const FilterImageInfo* image)
-{
-    run.width = image->width;
-    run.height = image->height;
-    // A negative width has no row to hold.
-    if (run.width < 0) return 0;
-    // A row of more than 2^31 - 1 bytes is more than the host's numbers describe.
-    if (3 * static_cast<int64_t>(run.width) > INT32_MAX) return 0;
-    uint64_t ink_bytes = 0;
-    if (!InkRowsStorage(run.width, run.pattern_width, run.pattern_height, &ink_bytes)) return 0;
-    // 3 bytes a pixel over the image and pattern rows, then the ink and the page.
-    uint64_t block_bytes = 0;
-    if (!RowsSizeFits(3, static_cast<int64_t>(run.width) + run.pattern_width, ink_bytes, &block_bytes) ||
-        block_bytes > SIZE_MAX - kRowPage)
-        return 0;
-    run.block = static_cast<uint8_t*>(AllocBlock(static_cast<size_t>(block_bytes + kRowPage)));
-    if (!run.block) return 0;
-    run.row = PlaceRowInPage(run.block);
-    run.pattern_row = run.row + 3 * static_cast<size_t>(run.width);
+    auto* host = static_cast<HostRows*>(context);
+    (*host->read_row_cell)(row, 0, width - 1, pixels, -1);
     return 1;
 }
 
-// The fill colour (low bytes only) and the masks of the pattern's rows.
-static void PrepareRunInk(FilterRun& run)
+static int WriteHostRow(void* context, int32_t row, uint8_t* pixels, int32_t width)
 {
-    const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue),
-                             static_cast<uint8_t>(mesh_settings.green),
-                             static_cast<uint8_t>(mesh_settings.red)};
-    uint8_t* ink_storage = run.pattern_row + 3 * static_cast<size_t>(run.pattern_width);
-    PrepareInkRows(run.ink, ink_storage, run.width, run.pattern, fill, run.pattern_row);
+    auto* host = static_cast<HostRows*>(context);
+    (*host->write_row_cell)(row, 0, width - 1, pixels, -1);
+    return 1;
 }
 
-// Each image row, top to bottom: progress every fifth row, the pattern row,
-// the host's row in, the ink laid on, the row back; then the end message.
-static void RunRows(FilterRun& run, void* window, RowProc* write_row_cell, RowProc* read_row_cell)
+// The percentage of rows done before a row, the end message after the last.
+static void SendHostProgress(void* context, int32_t rows_done, int32_t height)
 {
-    for (int32_t i = 0; i < run.height; ++i) {
-        if (i % 5 == 0)
-            SendHostMessage(window, kProgressMessage, kProgressRunning,
-                            static_cast<intptr_t>(static_cast<int64_t>(i) * 100 / run.height));
-        int32_t pattern_row_index = i % run.pattern_height;
-        ReadBgrRow(run.pattern, pattern_row_index, 0, run.pattern_width - 1, run.pattern_row);
-        FetchPatternRowAhead(run.ink, (pattern_row_index + 1) % run.pattern_height);
-        // Through the cells at every call: a host may change what they hold.
-        (*read_row_cell)(i, 0, run.width - 1, run.row, -1);
-        ApplyInk(run.row, run.ink, pattern_row_index, run.pattern_row);
-        (*write_row_cell)(i, 0, run.width - 1, run.row, -1);
-    }
-    SendHostMessage(window, kProgressMessage, kProgressDone, 0);
-}
-
-static void EndFilterRun(FilterRun& run)
-{
-    FreeBlock(run.block);
-    FreeBlock(run.pattern);
+    auto* host = static_cast<HostRows*>(context);
+    if (rows_done >= height)
+        SendHostMessage(host->window, kProgressMessage, kProgressDone, 0);
+    else
+        SendHostMessage(host->window, kProgressMessage, kProgressRunning,
+                        static_cast<intptr_t>(static_cast<int64_t>(rows_done) * 100 / height));
 }
 
 extern "C" int ZQ_MESH_CDECL FilterProc(void* window, const FilterImageInfo* image, RowProc* write_row_cell,
                                         RowProc* read_row_cell, const char* settings_dir)
 {
-    FilterRun run = {};
+    // The settings as last saved, and the pattern they select.
+    LoadSettings(settings_dir);
+    MeshPattern pattern = {};
+    PackedDib* dib = LoadSelectedPattern(&pattern.width, &pattern.height);
+    if (!dib) return 0;
+    pattern.dib = dib;
+    // The fill colour's low bytes, blue first.
+    const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
+                             static_cast<uint8_t>(mesh_settings.red)};
+    HostRows host = {window, write_row_cell, read_row_cell};
+    MeshRows rows = {image->width, image->height, ReadHostRow, WriteHostRow, SendHostProgress, &host};
     // Every way out with 0 comes before the first message and callback.
-    int started = LoadRunPattern(run, settings_dir) && ReserveRowBlock(run, image);
-    if (started) {
-        PrepareRunInk(run);
-        RunRows(run, window, write_row_cell, read_row_cell);
-    }
-    EndFilterRun(run);
+    int started = RunMesh(pattern, fill, rows) == kMeshRunDone;
+    FreeBlock(dib);
     return started;
 }

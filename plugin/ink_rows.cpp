@@ -80,7 +80,7 @@ static int BuildMaskPortable(uint8_t* mask, const uint8_t* pattern_row, size_t p
 {
     uint8_t any_ink = 0;
     for (size_t p = 0; p < pixels; ++p) {
-        uint8_t value = static_cast<uint8_t>(-(pattern_row[3 * p] == 0));  // ink: blue byte 0
+        uint8_t value = static_cast<uint8_t>(-IsInkPixel(pattern_row + 3 * p));
         any_ink |= value;
         mask[3 * p] = value;
         mask[3 * p + 1] = value;

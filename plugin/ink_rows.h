@@ -22,6 +22,9 @@ constexpr size_t kInkMaskCacheBytes = size_t(256) << 10;
 // of vectors), so a mask holds this many bytes beyond its tile.
 constexpr size_t kInkStepBytes = 96;
 
+// The rule itself: a pattern pixel (blue, green, red) is ink when its blue byte is 0.
+inline int IsInkPixel(const uint8_t* pattern_pixel) { return pattern_pixel[0] == 0; }
+
 struct InkRows;
 // Lays the fill on the image row under the mask of one pattern row.
 using BlendFunction = void (*)(uint8_t* row, const InkRows& ink, const uint8_t* mask);

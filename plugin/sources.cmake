@@ -3,6 +3,7 @@ list(APPEND ZQ_PURE_SOURCES
     plugin/module.cpp
     plugin/settings.cpp
     plugin/pattern_folder.cpp
+    plugin/mesh_run.cpp
     plugin/filter.cpp
     plugin/ink_rows.cpp
 )

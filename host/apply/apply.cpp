@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <cstring>
 
-int BeginApplySession(const char* plugin_given, const char* settings_given, int threads,
+int BeginApplySession(const char* plugin_given, const char* settings_given, const ApplyChoices& choices,
                       ApplySession* session)
 {
     memset(session, 0, sizeof *session);
-    session->threads = threads;
+    session->choices = choices;
     char plugin_path[kPathSize];
     if (!ResolvePluginPath(plugin_given, plugin_path)) return kExitPluginMissing;
     if (!LoadHostPlugin(plugin_path, &session->plugin)) return kExitPluginMissing;
@@ -85,6 +85,8 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
     RowProc read_cell = ReadImageRow;
     int ran = session->filter(run->progress_window, &info, &write_cell, &read_cell, session->settings_dir);
     BindRowFlow(nullptr);
+    DestroyProgressWindow(run->progress_window);
+    run->progress_window = nullptr;
     session->filter_refused = !ran;
     if (!ran) {
         ReportFilterFailure(session->settings_dir, session->plugin.path);
@@ -141,6 +143,62 @@ static void ReportLeftOut(const char* output, ImageFormat format, unsigned left_
     if (left_out & kGreyBecameColour) ReportNote("'%s': the grey picture became colour for the coloured fill.", output);
 }
 
+// The pages of the input the output takes, first … last: every page where
+// the format holds pages, else the one --page names; a one-page format and
+// several pages without --page are refused.
+static int ChoosePages(const ApplySession& session, const ImageCodec& codec, const InputImage& source,
+                       const char* input, const char* output, int32_t* first, int32_t* last)
+{
+    const int32_t pages = source.header.pages;
+    const int32_t page = session.choices.page;
+    if (page > pages) {
+        ReportError("cannot read the input image '%s': it has %d page%s, no page %d.", input, pages,
+                    pages == 1 ? "" : "s", page);
+        return kExitInputImage;
+    }
+    if (page > 0) {
+        *first = *last = page - 1;
+        return kExitOk;
+    }
+    if (pages > 1 && !(codec.carries & kCarriesPages)) {
+        ReportError("cannot write the output image '%s': the input has %d pages and %s holds one; write TIFF, or "
+                    "choose one with --page N.",
+                    output, pages, codec.name);
+        return kExitOutputImage;
+    }
+    *first = 0;
+    *last = pages - 1;
+    return kExitOk;
+}
+
+// One page through the filter into the sink: the first page begins it.
+static int ApplyPage(ApplySession* session, const char* input, ImageFormat format, ApplyRun* run, int first_page,
+                     FillColour fill, unsigned* left_out)
+{
+    char why[kReasonSize] = "";
+    unsigned page_left_out = 0;
+    ImageHeader header = run->source.header;
+    header.pixels = OutputPixelsFor(header.pixels, CodecOfFormat(format)->carries, fill, &page_left_out);
+    *left_out |= page_left_out;
+    ImageWriteSettings settings = session->choices.writing;
+    if (settings.jpeg_quality == 0) settings.jpeg_quality = header.jpeg_quality ? header.jpeg_quality : kDefaultJpegQuality;
+    if (settings.compression == kTiffAsInput) settings.compression = header.tiff_compression;
+    int begun = first_page ? BeginRowSink(format, header, settings, &run->output, &run->sink, why)
+                           : NextSinkPage(&run->sink, header, why);
+    if (!begun) {
+        ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
+        return kExitOutputImage;
+    }
+    if (!BeginRowFlow(&run->source, &run->sink, fill, header.pixels, &run->flow)) {
+        ReportError("not enough memory for a row of %d pixels.", run->source.header.width);
+        return kExitFailure;
+    }
+    int status = RunFilter(session, run);
+    if (status == kExitOk) status = CheckRowFlow(*run, input, run->output.final_path);
+    EndRowFlow(&run->flow);
+    return status;
+}
+
 static int ApplySteps(ApplySession* session, const char* input, const char* output, ApplyRun* run)
 {
     char why[kReasonSize] = "";
@@ -156,27 +214,27 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }
-    if (!OpenInputImage(input, &run->source, why)) {
+    if (!OpenInputImage(input, session->choices.reading, &run->source, why)) {
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;
     }
+    int32_t first = 0;
+    int32_t last = 0;
+    int status = ChoosePages(*session, *CodecOfFormat(format), run->source, input, output, &first, &last);
+    if (status != kExitOk) return status;
     const FillColour fill = FillOfSettings(session->settings_dir);
     unsigned left_out = 0;
-    ImageHeader header = run->source.header;
-    header.pixels = OutputPixelsFor(header.pixels, CodecOfFormat(format)->carries, fill, &left_out);
-    ImageWriteSettings settings = {session->threads};
-    if (!BeginRowSink(format, header, settings, &run->output, &run->sink, why)) {
-        ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
-        return kExitOutputImage;
+    for (int32_t page = first; page <= last; ++page) {
+        if (page > 0 && !SelectInputPage(&run->source, page, why)) {
+            ReportError("cannot read the input image '%s': page %d: %s.", input, page + 1, why);
+            return kExitInputImage;
+        }
+        status = ApplyPage(session, input, format, run, page == first, fill, &left_out);
+        if (status != kExitOk) return status;
     }
     ReportLeftOut(output, format, left_out);
-    if (!BeginRowFlow(&run->source, &run->sink, fill, header.pixels, &run->flow)) {
-        ReportError("not enough memory for a row of %d pixels.", run->source.header.width);
-        return kExitFailure;
-    }
-    int status = RunFilter(session, run);
-    if (status == kExitOk) status = CheckRowFlow(*run, input, run->output.final_path);
-    if (status != kExitOk) return status;
+    if (run->source.reading.damaged)
+        ReportNote("'%s': damaged data: %s; the picture may show it.", input, run->source.reading.damage);
     if (!FinishRowSink(&run->sink, why)) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
         return kExitOutputImage;

@@ -3,24 +3,32 @@
 // from the input's reader through the plug-in to the output's writer.
 #pragma once
 
+#include "host/codecs/codec.h"
 #include "host/platform/plugin_loader.h"
 #include "platform/paths.h"
+
+// What the user chose of the outputs.
+struct ApplyChoices {
+    ImageWriteSettings writing;
+    ImageReading reading;  // max_memory and strict
+    int keep_orientation;  // the pattern on the pixels as stored, the EXIF orientation kept
+    int32_t page;          // 1 …: the page of a multi-page input to write; 0 for every page
+};
 
 // What stays loaded from one image file to the next.
 struct ApplySession {
     HostPlugin plugin;
     FilterProcProc filter;
     char settings_dir[kPathSize];
-    int threads;  // PNG compression threads; 0 for one per core
+    ApplyChoices choices;
     void* desktop_start;  // null once the desktop process has started
     int filter_refused;   // the last run's FilterProc gave 0: it did not start
 };
 
 // Loads the plug-in (the given path, or the default), finds FilterProc and
-// resolves the settings folder; threads is
-// the PNG writer's thread count (0 for one per core). Gives an exit status;
-// the session is ended with EndApplySession whatever it gives.
-int BeginApplySession(const char* plugin_given, const char* settings_given, int threads,
+// resolves the settings folder; choices hold for every file. Gives an exit
+// status; the session is ended with EndApplySession whatever it gives.
+int BeginApplySession(const char* plugin_given, const char* settings_given, const ApplyChoices& choices,
                       ApplySession* session);
 
 // Reads the input image, runs the filter over it and writes the output file.

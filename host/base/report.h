@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 
-// clang, which the fuzz targets are built with, knows no gnu_printf.
 #if defined(__clang__)
 #define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(printf, a, b)))
 #elif defined(__GNUC__)

@@ -46,15 +46,36 @@ int IsPatternFileName(const char* name)
     return strpbrk(name, "\\/:") == nullptr;
 }
 
-// 1 … kMaxThreads in decimal, nothing else.
-static int ParseThreadCount(const char* text, int32_t* count)
+// 1 … largest in decimal, nothing else.
+static int ParseWholeNumber(const char* text, long largest, int32_t* value)
 {
-    if (*text < '1' || *text > '9' || strlen(text) > 4) return 0;
+    if (*text < '1' || *text > '9' || strlen(text) > 10) return 0;
     char* stop = nullptr;
-    long number = strtol(text, &stop, 10);
-    if (*stop != '\0' || number > kMaxThreads) return 0;
-    *count = static_cast<int32_t>(number);
+    long long number = strtoll(text, &stop, 10);
+    if (*stop != '\0' || number > largest) return 0;
+    *value = static_cast<int32_t>(number);
     return 1;
+}
+
+struct NamedValue {
+    const char* name;
+    int value;
+};
+
+static const NamedValue kSubsamplings[] = {
+    {"444", kSubsampling444}, {"422", kSubsampling422}, {"420", kSubsampling420}};
+static const NamedValue kCompressions[] = {
+    {"none", kTiffUncompressed}, {"lzw", kTiffLzw}, {"deflate", kTiffDeflate}, {"packbits", kTiffPackBits}};
+
+template <size_t count>
+static int FindNamedValue(const NamedValue (&values)[count], const char* name, int* value)
+{
+    for (const NamedValue& entry : values)
+        if (!strcmp(entry.name, name)) {
+            *value = entry.value;
+            return 1;
+        }
+    return 0;
 }
 
 static int UsageError(const CommandDescription* command, const char* format, ...) ZQ_PRINTF_FORMAT(2, 3);
@@ -95,8 +116,34 @@ static int TakeOptionValue(const CommandDescription* command, const OptionDescri
             return UsageError(command, "--format wants png, bmp, jpg or tif, not '%s'.", value);
         return 1;
     case kOptionThreads:
-        if (!ParseThreadCount(value, &line->threads))
+        if (!ParseWholeNumber(value, kMaxThreads, &line->threads))
             return UsageError(command, "--threads wants a whole number from 1 to %d, not '%s'.", kMaxThreads, value);
+        return 1;
+    case kOptionQuality:
+        if (!ParseWholeNumber(value, 100, &line->jpeg_quality))
+            return UsageError(command, "--quality wants a whole number from 1 to 100, not '%s'.", value);
+        return 1;
+    case kOptionSubsampling: {
+        int subsampling = 0;
+        if (!FindNamedValue(kSubsamplings, value, &subsampling))
+            return UsageError(command, "--subsampling wants 444, 422 or 420, not '%s'.", value);
+        line->subsampling = static_cast<JpegSubsampling>(subsampling);
+        return 1;
+    }
+    case kOptionCompression: {
+        int compression = 0;
+        if (!FindNamedValue(kCompressions, value, &compression))
+            return UsageError(command, "--compression wants none, lzw, deflate or packbits, not '%s'.", value);
+        line->compression = static_cast<TiffCompression>(compression);
+        return 1;
+    }
+    case kOptionMaxMemory:
+        if (!ParseWholeNumber(value, INT32_MAX, &line->max_memory_mib))
+            return UsageError(command, "--max-memory wants a whole number of MiB from 1, not '%s'.", value);
+        return 1;
+    case kOptionPage:
+        if (!ParseWholeNumber(value, INT32_MAX, &line->page))
+            return UsageError(command, "--page wants a whole number from 1, not '%s'.", value);
         return 1;
     case kOptionSheet:
         if (FormatOfFileName(value) != kFormatPng)
@@ -112,6 +159,8 @@ static void SetFlag(const OptionDescription& option, HostCommandLine* line)
     if (option.bit == kOptionStopOnError) line->stop_on_error = 1;
     if (option.bit == kOptionKeepGoing) line->stop_on_error = 0;
     if (option.bit == kOptionForce) line->force = 1;
+    if (option.bit == kOptionKeepOrientation) line->keep_orientation = 1;
+    if (option.bit == kOptionStrict) line->strict = 1;
 }
 
 // What the positional arguments of apply must be: IN OUT, or inputs with --out-dir.

@@ -1,6 +1,7 @@
 // The command line: one command, its file names and its options.
 #pragma once
 
+#include "host/codecs/codec.h"
 #include "host/codecs/image_formats.h"
 
 #include <cstdint>
@@ -26,6 +27,13 @@ struct HostCommandLine {
     ImageFormat format;         // apply --format
     int stop_on_error;          // apply --stop-on-error (--keep-going is the default)
     int32_t threads;            // apply --threads: 1 … 1024, 0 for the default
+    int32_t jpeg_quality;       // apply --quality: 1 … 100, 0 for the default
+    JpegSubsampling subsampling;  // apply --subsampling
+    TiffCompression compression;  // apply --compression; kTiffAsInput when not given
+    int keep_orientation;       // apply --keep-orientation
+    int32_t page;               // apply --page: 1 …, 0 when not given
+    int32_t max_memory_mib;     // apply --max-memory: 1 …, 0 for the default
+    int strict;                 // apply --strict
     const char* plugin;         // --plugin, null for the default
     const char* settings;       // --settings, null for the default
     const char* pattern;        // --pattern, null when not given

@@ -13,6 +13,17 @@ static const OptionDescription kOptions[] = {
     {"--keep-going", nullptr, kOptionKeepGoing, "go on with the next file when one fails (the default)"},
     {"--stop-on-error", nullptr, kOptionStopOnError, "stop at the first file that fails"},
     {"--threads", "N", kOptionThreads, "threads that compress PNG output (default: one per core)"},
+    {"--quality", "N", kOptionQuality, "JPEG quality 1 to 100 (default: the input's own when it is a JPEG, else 92)"},
+    {"--subsampling", "444|422|420", kOptionSubsampling,
+     "JPEG chroma subsampling (default 444, so that one-pixel lines keep their colour)"},
+    {"--compression", "none|lzw|deflate|packbits", kOptionCompression,
+     "TIFF compression (default: the input's own when it is one of these, else none)"},
+    {"--keep-orientation", nullptr, kOptionKeepOrientation,
+     "lay the pattern on the pixels as stored and keep the EXIF orientation (default: turned upright first)"},
+    {"--page", "N", kOptionPage, "the page of a multi-page TIFF to write into a one-page format (1 the first)"},
+    {"--max-memory", "MIB", kOptionMaxMemory,
+     "the most a reader may hold of a whole picture, in MiB (default: a quarter of the machine's memory)"},
+    {"--strict", nullptr, kOptionStrict, "refuse an input with damaged data instead of passing over it with a note"},
     {"--sheet", "OUT.png", kOptionSheet, "draw every listed pattern into one PNG picture"},
     {"--plugin", "PATH", kOptionPlugin, kPluginOptionHelp},
     {"--settings", "DIR", kOptionSettings, kSettingsOptionHelp},
@@ -20,8 +31,9 @@ static const OptionDescription kOptions[] = {
 
 static const CommandDescription kCommands[] = {
     {"apply", kCommandApply, -1,
-     kOptionOutDir | kOptionFormat | kOptionPattern | kOptionColor | kOptionKeepGoing |
-         kOptionStopOnError | kOptionThreads | kOptionPlugin | kOptionSettings,
+     kOptionOutDir | kOptionFormat | kOptionPattern | kOptionColor | kOptionKeepGoing | kOptionStopOnError |
+         kOptionThreads | kOptionQuality | kOptionSubsampling | kOptionCompression | kOptionKeepOrientation |
+         kOptionPage | kOptionMaxMemory | kOptionStrict | kOptionPlugin | kOptionSettings,
      "run the filter over image files",
      "zqhost apply IN OUT [options]\n"
      "zqhost apply IN... --out-dir DIR [--format FORMAT] [options]",

@@ -17,6 +17,13 @@ enum OptionBit : unsigned {
     kOptionThreads = 1u << 8,
     kOptionForce = 1u << 9,
     kOptionSheet = 1u << 10,
+    kOptionQuality = 1u << 11,
+    kOptionSubsampling = 1u << 12,
+    kOptionCompression = 1u << 13,
+    kOptionKeepOrientation = 1u << 14,
+    kOptionPage = 1u << 15,
+    kOptionMaxMemory = 1u << 16,
+    kOptionStrict = 1u << 17,
 };
 
 struct OptionDescription {

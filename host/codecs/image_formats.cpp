@@ -25,7 +25,7 @@ static const ImageCodec kCodecs[] = {
      &kTiffWriter,
      0,
      0,
-     kCarriesAlpha | kCarriesGrey | kCarriesDeepSamples},
+     kCarriesAlpha | kCarriesGrey | kCarriesDeepSamples | kCarriesPages},
     {kFormatGif, "GIF", {".gif"}, {{0, 4, "GIF8", nullptr}}, nullptr, nullptr, 0, 0, 0},
     {kFormatWebp, "WebP", {".webp"}, {{0, 12, "RIFF\0\0\0\0WEBP", "\xff\xff\xff\xff\0\0\0\0\xff\xff\xff\xff"}},
      nullptr, nullptr, 0, 0, 0},

@@ -33,6 +33,7 @@ enum CarriesBits : unsigned {
     kCarriesAlpha = 1u << 0,
     kCarriesGrey = 1u << 1,
     kCarriesDeepSamples = 1u << 2,  // 16 bits a sample
+    kCarriesPages = 1u << 3,        // several images in one file
 };
 
 constexpr int kMaxFormatExtensions = 3;

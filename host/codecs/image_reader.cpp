@@ -15,11 +15,37 @@ static int RefuseFormat(const ImageCodec* codec, size_t head_bytes, char (&why)[
 static int StartReader(InputImage* image, char (&why)[kReasonSize])
 {
     image->next_row = 0;
-    if (!image->codec->reader->open(&image->input, &image->reader, &image->header, why)) {
+    memset(&image->header, 0, sizeof image->header);
+    image->header.pages = 1;
+    if (!image->codec->reader->open(&image->input, &image->reading, &image->reader, &image->header, why)) {
         image->reader = nullptr;
         return 0;
     }
     return 1;
+}
+
+static int SelectPage(InputImage* image, int32_t page, char (&why)[kReasonSize])
+{
+    image->next_row = 0;
+    image->failed = 0;
+    const ImageReaderOps* reader = image->codec->reader;
+    if (page == 0 && !reader->select_page) return 1;
+    if (!reader->select_page) return SetReason(why, "it has no page %d", page + 1);
+    int32_t pages = image->header.pages;
+    if (!reader->select_page(image->reader, page, &image->header, why)) {
+        image->failed = 1;
+        return 0;
+    }
+    image->header.pages = pages;
+    image->page = page;
+    return 1;
+}
+
+int SelectInputPage(InputImage* image, int32_t page, char (&why)[kReasonSize])
+{
+    if (!image->reader) return SetReason(why, "no image is open");
+    if (page < 0 || page >= image->header.pages) return SetReason(why, "it has no page %d", page + 1);
+    return SelectPage(image, page, why);
 }
 
 static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSize])
@@ -38,9 +64,12 @@ static int OpenImage(const char* path, InputImage* image, char (&why)[kReasonSiz
     return StartReader(image, why);
 }
 
-int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize])
+int OpenInputImage(const char* path, const ImageReading& rules, InputImage* image, char (&why)[kReasonSize])
 {
     memset(image, 0, sizeof *image);
+    image->reading.max_memory = rules.max_memory;
+    image->reading.strict = rules.strict;
+    image->reading.metadata = &image->metadata;
     if (OpenImage(path, image, why)) return 1;
     CloseInputImage(image);
     return 0;
@@ -55,8 +84,12 @@ static int StartAgain(InputImage* image, char (&why)[kReasonSize])
         SetReason(why, "row order: a stream cannot be read again from its start");
         return 0;
     }
+    // The metadata was kept the first time.
     ImageHeader header = image->header;
-    if (!StartReader(image, why)) return 0;
+    image->reading.metadata = nullptr;
+    int started = StartReader(image, why) && SelectPage(image, image->page, why);
+    image->reading.metadata = &image->metadata;
+    if (!started) return 0;
     image->header = header;
     return 1;
 }

@@ -10,19 +10,26 @@
 
 struct InputImage {
     ImageInput input;
+    ImageReading reading;    // the rules asked, and the damage the reader passed over
+    ImageMetadata metadata;  // what the file says beside its pixels
     const ImageCodec* codec;
     ImageReader* reader;
-    ImageHeader header;
+    ImageHeader header;  // of the page read
+    int32_t page;        // the page read, 0 the first
     int32_t next_row;    // the row a forward-only reader gives next
     int failed;          // a row could not be read: the reader's state is lost
 };
 
-// Opens the image file and reads its header. 0 with the reason when it
-// cannot be read, is in no format read here, or its reader refuses it;
-// nothing is held then.
-int OpenInputImage(const char* path, InputImage* image, char (&why)[kReasonSize]);
-// Row `row` (0 the top) as width BGR pixels. 0 with the reason when it cannot
-// be read; every later row then fails too.
+// Opens the image file and reads its header, under rules' max_memory and
+// strict (the rest of rules is not used). 0 with the reason when it cannot be
+// read, is in no format read here, or its reader refuses it; nothing is held
+// then.
+int OpenInputImage(const char* path, const ImageReading& rules, InputImage* image, char (&why)[kReasonSize]);
+// Makes page (0 the first, below header.pages) the one read; its header
+// replaces the first's. 0 with the reason when it cannot be read.
+int SelectInputPage(InputImage* image, int32_t page, char (&why)[kReasonSize]);
+// Row `row` (0 the top) in the header's pixels. 0 with the reason when it
+// cannot be read; every later row then fails too.
 int ReadInputImageRow(InputImage* image, int32_t row, uint8_t* bgr, char (&why)[kReasonSize]);
 // Safe on a closed or zeroed image.
 void CloseInputImage(InputImage* image);

@@ -6,6 +6,7 @@
 // destructor; whatever must survive the jump lives in the reader or writer.
 #include "host/codecs/format_codecs.h"
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
@@ -19,8 +20,11 @@
 struct JpegErrorTrap {
     jpeg_error_mgr manager;
     jmp_buf jump;
-    int data_missing;  // the decoder ran out of data and made up the rest
-    char message[JMSG_LENGTH_MAX];
+    int data_missing;         // the file ended and the decoder made up the rest
+    const int* source_ended;  // reading: the source has reached the file's end
+    ImageReading* reading;    // reading: told of damaged data passed over
+    int refused;              // a strict reading refused damaged data
+    char message[kReasonSize];  // libjpeg's text (JMSG_LENGTH_MAX fits), or the refusal
 };
 
 static void RecordJpegMessage(j_common_ptr common)
@@ -36,18 +40,31 @@ static void RecordJpegMessage(j_common_ptr common)
     longjmp(reinterpret_cast<JpegErrorTrap*>(common->err)->jump, 1);
 }
 
-// Warnings go nowhere, except those that say the data ended early: the
-// decoder then fills the rest of the image with grey and carries on, which
-// must not pass for a whole image.
+// Warnings (level -1) say the data is corrupt and the decoder went on past
+// it. Where the file ended, the decoder fills the rest of the image with grey,
+// which must not pass for a whole image: the file is cut short. Elsewhere the
+// damage is told to the reading, which passes over it or, when strict,
+// refuses the file.
 static void NoteJpegWarning(j_common_ptr common, int level)
 {
     if (level >= 0) return;
+    JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
     int code = common->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
-        JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
+    int ended = trap->source_ended && *trap->source_ended;
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && ended)) {
         if (!trap->data_missing) RecordJpegMessage(common);
         trap->data_missing = 1;
+        return;
     }
+    if (!trap->reading) return;
+    char text[JMSG_LENGTH_MAX];
+    common->err->format_message(common, text);
+    LowerFirstLetter(text);
+    char refusal[kReasonSize];
+    if (PassOverDamage(trap->reading, refusal, "%s", text)) return;
+    snprintf(trap->message, sizeof trap->message, "%s", refusal);
+    trap->refused = 1;
+    longjmp(trap->jump, 1);
 }
 
 static void SilentOutput(j_common_ptr) {}
@@ -59,6 +76,7 @@ static jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
     trap->manager.emit_message = NoteJpegWarning;
     trap->manager.output_message = SilentOutput;
     trap->data_missing = 0;
+    trap->refused = 0;
     trap->message[0] = '\0';
     return &trap->manager;
 }
@@ -67,7 +85,8 @@ static jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
 // whatever error the made-up end then caused.
 static int JpegReadFailure(const JpegErrorTrap& trap, char (&why)[kReasonSize])
 {
-    if (trap.data_missing) SetReason(why, "the file is cut short");
+    if (trap.refused) SetReason(why, "%s", trap.message);
+    else if (trap.data_missing) SetReason(why, "the file is cut short");
     else if (trap.manager.msg_code == JERR_OUT_OF_MEMORY) SetReason(why, "not enough memory");
     // 12-bit samples, and colour spaces libjpeg does not convert.
     else if (trap.manager.msg_code == JERR_BAD_PRECISION || trap.manager.msg_code == JERR_CONVERSION_NOTIMPL)
@@ -86,6 +105,7 @@ constexpr size_t kJpegSourceBytes = size_t{1} << 16;
 struct JpegSource {
     jpeg_source_mgr manager;
     ImageInput* input;
+    int ended;  // the file's end was reached
     int input_failed;
     char input_why[kReasonSize];
     JOCTET buffer[kJpegSourceBytes];
@@ -113,6 +133,7 @@ static boolean FillJpegSource(j_decompress_ptr decoder)
                                                  source->input_why))
         source->input_failed = 1;
     if (got == 0) {
+        source->ended = 1;
         WARNMS(decoder, JWRN_JPEG_EOF);
         source->manager.next_input_byte = kEndMarker;
         source->manager.bytes_in_buffer = sizeof kEndMarker;
@@ -170,9 +191,73 @@ static double JpegDpi(unsigned unit, unsigned density)
     }
 }
 
-static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
+// The luminance quantization table of the JPEG standard (Annex K), in the
+// natural order libjpeg keeps tables in; libjpeg scales it by the quality.
+static const unsigned kStandardLuminance[DCTSIZE2] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+// The quality whose scaled standard table is nearest the file's luminance
+// table: exact for files libjpeg wrote, the nearest match for others; 0 when
+// the file has no first table.
+static int EstimateJpegQuality(const jpeg_decompress_struct& decoder)
+{
+    const JQUANT_TBL* table = decoder.quant_tbl_ptrs[0];
+    if (!table) return 0;
+    int best = 0;
+    unsigned long best_distance = ~0ul;
+    for (int quality = 1; quality <= 100; ++quality) {
+        // libjpeg's scaling (jcparam.c): percentages, then clamped to 1 … 255.
+        long scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+        unsigned long distance = 0;
+        for (int i = 0; i < DCTSIZE2; ++i) {
+            long value = (static_cast<long>(kStandardLuminance[i]) * scale + 50) / 100;
+            value = value < 1 ? 1 : value > 255 ? 255 : value;
+            long difference = value - static_cast<long>(table->quantval[i]);
+            distance += static_cast<unsigned long>(difference < 0 ? -difference : difference);
+        }
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = quality;
+        }
+    }
+    return best;
+}
+
+// Every block's DC coefficient takes at least one bit of Huffman-coded data,
+// so the blocks the frame claims bound the bytes it needs. (Arithmetic
+// coding can go below a bit a symbol: no bound is drawn there.)
+static uint64_t JpegBlocks(const jpeg_decompress_struct& decoder)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < decoder.num_components; ++c)
+        blocks += uint64_t{decoder.comp_info[c].width_in_blocks} * decoder.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+static int CheckJpegClaim(const JpegReader& reader, const ImageInput& input, const ImageReading& reading,
+                          char (&why)[kReasonSize])
+{
+    const jpeg_decompress_struct& decoder = reader.decoder;
+    uint64_t blocks = JpegBlocks(decoder);
+    if (input.mapped && !decoder.arith_code && blocks / 8 > input.size)
+        return RefuseClaim(decoder.image_width, decoder.image_height, input.size, why);
+    // A progressive or multi-scan file keeps every coefficient (64 of 2 bytes
+    // a block) until its last scan.
+    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&decoder)) &&
+        !MayHoldWhole(reading, blocks * 128, "the progressive JPEG", why))
+        return 0;
+    return 1;
+}
+
+static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageReading* reading, ImageHeader* header,
+                           char (&why)[kReasonSize])
 {
     reader->decoder.err = PrepareJpegTrap(&reader->trap);
+    reader->trap.reading = reading;
+    reader->trap.source_ended = &reader->source.ended;
     if (setjmp(reader->trap.jump)) return JpegInputFailure(*reader, why);
     jpeg_create_decompress(&reader->decoder);
     reader->decoder_made = 1;
@@ -188,10 +273,16 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* h
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     jpeg_decompress_struct& decoder = reader->decoder;
     if (!CheckImageSize(decoder.image_width, decoder.image_height, why)) return 0;
+    if (!CheckJpegClaim(*reader, *input, *reading, why)) return 0;
+    // libjpeg's own bound on what it holds, should the estimate fall short.
+    if (reading->max_memory)
+        decoder.mem->max_memory_to_use =
+            reading->max_memory < static_cast<uint64_t>(LONG_MAX) ? static_cast<long>(reading->max_memory) : LONG_MAX;
     int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
     int grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
     decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     header->pixels = grey ? PixelFormat{1, 8} : kBgr8;
+    header->jpeg_quality = EstimateJpegQuality(decoder);
     jpeg_start_decompress(&decoder);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     if (cmyk) {
@@ -220,7 +311,8 @@ static void CloseJpegReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenJpegReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
+                          char (&why)[kReasonSize])
 {
     *opened = nullptr;
     JpegReader* reader = static_cast<JpegReader*>(calloc(1, sizeof(JpegReader)));
@@ -228,7 +320,7 @@ static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* 
         SetReason(why, "not enough memory");
         return 0;
     }
-    if (StartJpegReader(reader, input, header, why)) {
+    if (StartJpegReader(reader, input, reading, header, why)) {
         *opened = reinterpret_cast<ImageReader*>(reader);
         return 1;
     }
@@ -255,12 +347,10 @@ static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* samples, char 
     return 1;
 }
 
-const ImageReaderOps kJpegReader = {OpenJpegReader, ReadJpegRow, CloseJpegReader};
+const ImageReaderOps kJpegReader = {OpenJpegReader, ReadJpegRow, CloseJpegReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
-// Quality 90 and libjpeg's default 4:2:0 chroma subsampling.
-constexpr int kJpegQuality = 90;
 constexpr size_t kJpegBufferBytes = size_t{1} << 16;
 
 // A destination that appends to the sink and, when a write fails, keeps that
@@ -327,8 +417,21 @@ static int JpegWriteFailure(const JpegWriter& writer, char (&why)[kReasonSize])
     return 0;
 }
 
+// The luminance component's sampling factors for the subsampling (the
+// chroma components keep 1 × 1).
+static void SetJpegSubsampling(jpeg_compress_struct* encoder, JpegSubsampling subsampling)
+{
+    if (encoder->num_components < 3) return;
+    encoder->comp_info[0].h_samp_factor = subsampling == kSubsampling444 ? 1 : 2;
+    encoder->comp_info[0].v_samp_factor = subsampling == kSubsampling420 ? 2 : 1;
+    for (int c = 1; c < encoder->num_components; ++c) {
+        encoder->comp_info[c].h_samp_factor = 1;
+        encoder->comp_info[c].v_samp_factor = 1;
+    }
+}
+
 static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           char (&why)[kReasonSize])
+                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
 {
     if (header.width > JPEG_MAX_DIMENSION || header.height > JPEG_MAX_DIMENSION) {
         SetReason(why, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
@@ -350,7 +453,9 @@ static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const Imag
     encoder.input_components = grey ? 1 : 3;
     encoder.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&encoder);
-    jpeg_set_quality(&encoder, kJpegQuality, TRUE);
+    int quality = settings.jpeg_quality >= 1 && settings.jpeg_quality <= 100 ? settings.jpeg_quality : kDefaultJpegQuality;
+    jpeg_set_quality(&encoder, quality, TRUE);
+    SetJpegSubsampling(&encoder, settings.subsampling);
     encoder.write_JFIF_header = TRUE;
     // Without a resolution the JFIF header gives square pixels only.
     int has_resolution = header.dpi_x > 0.0 && header.dpi_y > 0.0;
@@ -362,7 +467,7 @@ static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const Imag
     return 1;
 }
 
-static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
                      ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
@@ -372,7 +477,7 @@ static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const Ima
         return 0;
     }
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartJpegWriter(writer, sink, header, why);
+    return StartJpegWriter(writer, sink, header, settings, why);
 }
 
 static int WriteJpeg(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])
@@ -403,4 +508,4 @@ static void EndJpeg(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kJpegWriter = {BeginJpeg, WriteJpeg, FinishJpeg, EndJpeg};
+const ImageWriterOps kJpegWriter = {BeginJpeg, WriteJpeg, FinishJpeg, EndJpeg, nullptr};

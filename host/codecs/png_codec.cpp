@@ -19,8 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 
+// Deflate's largest ratio: a 258-byte match coded in 2 bits, about 1032 to 1.
+constexpr uint64_t kDeflateLargestRatio = 1032;
+
 struct PngReader {
     ImageInput* input;
+    ImageReading* reading;
+    int refused;                      // a warning the strict reading refused: message says why
     png_structp png;
     png_infop info;
     int32_t height;
@@ -40,7 +45,24 @@ static void KeepPngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-static void DropPngWarning(png_structp, png_const_charp) {}
+// Warnings about the image data (libpng goes on past them) are damage the
+// reading is told of; those about chunks beside it are not.
+static void NotePngWarning(png_structp png, png_const_charp message)
+{
+    PngReader* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    static const char* const kDataWarnings[] = {"image data", "compressed data", "filter", "IDAT"};
+    int about_data = 0;
+    for (const char* words : kDataWarnings) about_data |= strstr(message, words) != nullptr;
+    if (!about_data) return;
+    char text[kReasonSize];
+    snprintf(text, sizeof text, "%s", message);
+    LowerFirstLetter(text);
+    char refusal[kReasonSize];
+    if (PassOverDamage(reader->reading, refusal, "%s", text)) return;
+    reader->refused = 1;
+    snprintf(reader->message, sizeof reader->message, "%s", refusal);
+    png_longjmp(png, 1);
+}
 
 static void ReadPngBytes(png_structp png, png_bytep to, size_t wanted)
 {
@@ -60,7 +82,8 @@ static void ReadPngBytes(png_structp png, png_bytep to, size_t wanted)
 // ended early is named as such, whatever libpng then said.
 static int PngFailure(const PngReader& reader, char (&why)[kReasonSize])
 {
-    if (reader.input_failed) SetReason(why, "the file could not be read: %s", reader.input_why);
+    if (reader.refused) SetReason(why, "%s", reader.message);
+    else if (reader.input_failed) SetReason(why, "the file could not be read: %s", reader.input_why);
     else if (reader.cut_short) SetReason(why, "the file is cut short");
     else if (strcmp(reader.message, "out of memory") == 0) SetReason(why, "not enough memory");
     else SetReason(why, "the file is damaged: %s", reader.message);
@@ -71,6 +94,10 @@ static int PngFailure(const PngReader& reader, char (&why)[kReasonSize])
 // picture, so no row is complete before the last pass.
 static int DecodeWholePng(PngReader* reader, uint32_t height, int passes, char (&why)[kReasonSize])
 {
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(uint64_t{reader->row_bytes}, uint64_t{height}, &bytes) ||
+        !MayHoldWhole(*reader->reading, bytes, "the interlaced PNG", why))
+        return 0;
     reader->image = static_cast<uint8_t*>(
         height <= SIZE_MAX / reader->row_bytes ? malloc(reader->row_bytes * height) : nullptr);
     if (!reader->image) {
@@ -89,14 +116,22 @@ static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kR
     png_infop info = reader->info;
     if (setjmp(png_jmpbuf(png))) return PngFailure(*reader, why);
     png_set_read_fn(png, reader, ReadPngBytes);
-    // libpng's own limit is a million pixels a side; the host's is its 32-bit sizes.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // libpng's own limit is a million pixels a side; the host's is its 32-bit
+    // sizes, and libpng's rows (8 bytes a pixel at the most) within what the
+    // reading allows.
+    uint64_t widest = reader->reading->max_memory ? reader->reading->max_memory / 8 : 0x7FFFFFFF;
+    png_set_user_limits(png, static_cast<png_uint_32>(widest < 0x7FFFFFFF ? widest : 0x7FFFFFFF), 0x7FFFFFFF);
     // The chunk checksums guard every byte of the compressed data already.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
     if (!CheckImageSize(width, height, why)) return 0;
+    // The rows as the file stores them, each with its filter byte, come from
+    // compressed data within the file (a stream's size is not known).
+    uint64_t stored = (uint64_t{1} + png_get_rowbytes(png, info)) * height;
+    if (reader->input->mapped && stored / kDeflateLargestRatio > reader->input->size)
+        return RefuseClaim(width, height, reader->input->size, why);
     header->width = static_cast<int32_t>(width);
     header->height = static_cast<int32_t>(height);
     reader->height = header->height;
@@ -135,7 +170,8 @@ static void ClosePngReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenPngReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenPngReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
+                         char (&why)[kReasonSize])
 {
     *opened = nullptr;
     PngReader* reader = static_cast<PngReader*>(calloc(1, sizeof(PngReader)));
@@ -144,7 +180,8 @@ static int OpenPngReader(ImageInput* input, ImageReader** opened, ImageHeader* h
         return 0;
     }
     reader->input = input;
-    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, KeepPngError, DropPngWarning);
+    reader->reading = reading;
+    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, KeepPngError, NotePngWarning);
     reader->info = reader->png ? png_create_info_struct(reader->png) : nullptr;
     if (!reader->info) SetReason(why, "not enough memory");
     else if (StartPngReader(reader, header, why)) {
@@ -169,7 +206,7 @@ static int ReadPngRow(ImageReader* opened, int32_t row, uint8_t* samples, char (
     return 1;
 }
 
-const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader};
+const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader, nullptr};
 
 // --- Writing ---------------------------------------------------------------
 
@@ -222,4 +259,4 @@ static void EndPng(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng};
+const ImageWriterOps kPngWriter = {BeginPng, WritePng, FinishPng, EndPng, nullptr};

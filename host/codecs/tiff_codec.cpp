@@ -1,7 +1,7 @@
 // TIFF: read and written row by row through libtiff, over the host's input
 // and sink (libtiff's client procedures), never a file of its own.
 //
-// Reading: the first page only. libtiff undoes every compression it knows
+// Reading: any page (directory) of the file. libtiff undoes every compression it knows
 // and hands over the samples as stored; they are converted here into the
 // host's pixel formats: grey and colour keep 16 bits when they have them
 // (1, 2 and 4 bits become 8) and their alpha (an associated alpha is taken
@@ -72,6 +72,14 @@ struct TiffFile {
 static tmsize_t ReadTiffFile(thandle_t handle, void* to, tmsize_t wanted)
 {
     TiffFile* file = static_cast<TiffFile*>(handle);
+    // Writing: what was written is read back, never past its end.
+    if (!file->input) {
+        if (wanted < 0 || file->position > file->size || static_cast<uint64_t>(wanted) > file->size - file->position ||
+            !file->sink.read_at(file->sink.context, file->position, static_cast<uint8_t*>(to), static_cast<size_t>(wanted)))
+            return -1;
+        file->position += static_cast<uint64_t>(wanted);
+        return wanted;
+    }
     size_t got = 0;
     if (!file->input || wanted < 0 || !SeekImageInput(file->input, file->position) ||
         !ReadImageInput(file->input, static_cast<uint8_t*>(to), static_cast<size_t>(wanted), &got, file->why)) {
@@ -138,6 +146,7 @@ enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk
 
 struct TiffReader {
     TiffFile file;
+    const ImageReading* reading;
     TIFF* tiff;
     TiffMessages messages;
     TiffColors colors;
@@ -148,6 +157,7 @@ struct TiffReader {
     int alpha_sample;      // the alpha's index among a pixel's samples; -1 for none
     int associated;        // the colour is multiplied by the alpha
     PixelFormat pixels;    // what the rows are converted into
+    int32_t pages;         // directories in the file
     int separate_planes;   // each sample in a plane of its own
     int tiled;
     uint32_t block_height;  // rows of a strip or tile (separate planes or tiles)
@@ -323,8 +333,12 @@ static void ChooseTiffPixels(TiffReader* reader)
 
 // Allocates bytes, none when the count is 0 or does not fit; 0 with a reason
 // when not.
-static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
+// Allocates bytes, none when the count is 0 or does not fit, nor above what
+// the reading allows; 0 with a reason when not.
+static int AllocateTiffBuffer(const TiffReader& reader, uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
 {
+    *buffer = nullptr;
+    if (!MayHoldWhole(*reader.reading, bytes, "a strip or tile of it", why)) return 0;
     *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
     return *buffer ? 1 : SetReason(why, "not enough memory for a row of the image");
 }
@@ -348,7 +362,7 @@ static int PrepareTiffRgba(TiffReader* reader, char (&why)[kReasonSize])
     if (band == 0 || band > reader->height) band = reader->height;
     reader->block_height = band;
     uint8_t* raster = nullptr;
-    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
+    if (!AllocateTiffBuffer(*reader, CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
     reader->raster = reinterpret_cast<uint32_t*>(raster);
     return 1;
 }
@@ -377,7 +391,11 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
             return SetReason(why, "the file is damaged: its tile size is not usable");
         reader->block_stride = static_cast<size_t>(block_stride);
         row_samples = CheckedProduct(tiles_across * tile_width, reader->samples);
-        if (!AllocateTiffBuffer(tile_bytes, &reader->tile, why)) return 0;
+        // Only the rows of a tile that lie in the image are decoded: a tile
+        // taller than the image costs no more than the image's rows.
+        if (reader->block_height > reader->height) reader->block_height = reader->height;
+        tile_bytes = CheckedProduct(tile_row_bits / 8, reader->block_height);
+        if (!AllocateTiffBuffer(*reader, tile_bytes, &reader->tile, why)) return 0;
     } else if (reader->separate_planes) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
         if (reader->block_height > reader->height) reader->block_height = reader->height;
@@ -386,7 +404,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
     if (reader->tiled || reader->separate_planes) {
         if (reader->block_stride == 0) return SetReason(why, "the file is damaged: its rows are empty");
         for (unsigned plane = 0; plane < planes; ++plane)
-            if (!AllocateTiffBuffer(CheckedProduct(reader->block_stride, reader->block_height),
+            if (!AllocateTiffBuffer(*reader, CheckedProduct(reader->block_stride, reader->block_height),
                                     &reader->blocks[plane], why))
                 return 0;
     }
@@ -397,7 +415,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
         if (scanline < row_bytes) return SetReason(why, "the file is damaged: its rows are too short");
         row_bytes = scanline;
     }
-    return AllocateTiffBuffer(row_bytes, &reader->samples_row, why);
+    return AllocateTiffBuffer(*reader, row_bytes, &reader->samples_row, why);
 }
 
 // libtiff reads the pointer to the next page only when it can, and takes a
@@ -424,15 +442,102 @@ static int TiffDirectoryIsWhole(TiffReader* reader)
     return count <= size / entry_size && offset + count_size + count * entry_size + pointer_size <= size;
 }
 
-static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
+// The compressions a writer chooses among, by libtiff's codes.
+struct TiffCompressionCode {
+    TiffCompression compression;
+    uint16_t code;
+};
+
+static const TiffCompressionCode kTiffCompressionCodes[] = {
+    {kTiffUncompressed, COMPRESSION_NONE},
+    {kTiffLzw, COMPRESSION_LZW},
+    {kTiffDeflate, COMPRESSION_ADOBE_DEFLATE},
+    {kTiffDeflate, COMPRESSION_DEFLATE},
+    {kTiffPackBits, COMPRESSION_PACKBITS},
+};
+
+// kTiffAsInput for one a writer does not choose (JPEG, CCITT, LZMA, …).
+static TiffCompression TiffCompressionOf(uint16_t code)
 {
-    reader->file.input = input;
-    reader->file.size = input->size;
-    reader->tiff = OpenTiff(&reader->file, "rm", &reader->messages);
-    if (!reader->tiff) {
-        if (!reader->messages.first_error[0] && !reader->file.failed) return SetReason(why, "not enough memory");
-        return TiffFailure(*reader, why);
+    for (const TiffCompressionCode& entry : kTiffCompressionCodes)
+        if (entry.code == code) return entry.compression;
+    return kTiffAsInput;
+}
+
+static uint16_t TiffCodeOf(TiffCompression compression)
+{
+    for (const TiffCompressionCode& entry : kTiffCompressionCodes)
+        if (entry.compression == compression) return entry.code;
+    return COMPRESSION_NONE;
+}
+
+// Gives back what one page's reading held.
+static void FreeTiffPage(TiffReader* reader)
+{
+    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
+    reader->rgba_begun = 0;
+    free(reader->raster);
+    for (uint8_t*& block : reader->blocks) {
+        free(block);
+        block = nullptr;
     }
+    free(reader->tile);
+    free(reader->samples_row);
+    reader->raster = nullptr;
+    reader->tile = nullptr;
+    reader->samples_row = nullptr;
+    reader->block_rows = 0;
+}
+
+// How many bytes of samples one byte of a compression can give at the most;
+// 0 where no bound is drawn (LZMA, Zstandard, WebP and the rarer ones).
+static uint64_t TiffLargestRatio(uint16_t compression, uint64_t row_bytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;     // 2 bytes repeat one up to 128 times
+    case COMPRESSION_LZW: return 4096;        // a code of 9 bits or more stands for at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PIXARLOG: return 1032;   // deflate's
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * row_bytes;  // a row takes a bit at the least
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 512;       // a block of 64 samples takes a bit at the least
+    default: return 0;
+    }
+}
+
+// A page's strips or tiles lie within the file and hold, by their
+// compression's largest ratio, no fewer bytes than the samples they claim.
+static int CheckTiffClaim(TiffReader* reader, char (&why)[kReasonSize])
+{
+    TIFF* tiff = reader->tiff;
+    const uint64_t size = reader->file.size;
+    const uint64_t strips = reader->tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    // Each strip but a lone one has its offset and count stored in the file.
+    if (strips == 0 || (strips > 1 && strips > size / 8)) return RefuseClaim(reader->width, reader->height, size, why);
+    uint64_t stored = 0;
+    for (uint64_t strip = 0; strip < strips; ++strip) {
+        uint64_t bytes = TIFFGetStrileByteCount(tiff, static_cast<uint32_t>(strip));
+        stored += bytes < size ? bytes : size;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint64_t row_bytes = TIFFScanlineSize64(tiff);
+    uint64_t ratio = TiffLargestRatio(compression, row_bytes);
+    uint64_t planes = reader->separate_planes ? reader->samples : 1;
+    uint64_t claimed = CheckedProduct(CheckedProduct(row_bytes, reader->height), planes);
+    // A row's worth is allowed over, for strips cut at an odd size.
+    if (ratio > 0 && (claimed == 0 || claimed / ratio > stored + row_bytes))
+        return RefuseClaim(reader->width, reader->height, size, why);
+    return 1;
+}
+
+// Reads the current directory's fields and readies its rows.
+static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kReasonSize])
+{
     if (reader->messages.tag_missing || !TiffDirectoryIsWhole(reader)) return SetReason(why, "the file is cut short");
     TIFF* tiff = reader->tiff;
     uint16_t bits = 1;
@@ -448,6 +553,7 @@ static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* h
     reader->separate_planes = planar == PLANARCONFIG_SEPARATE && samples > 1;
     reader->tiled = TIFFIsTiled(tiff);
     if (!CheckImageSize(reader->width, reader->height, why)) return 0;
+    if (!CheckTiffClaim(reader, why)) return 0;
     if (!ChooseTiffColors(reader, why)) return 0;
     ChooseTiffPixels(reader);
     if (!PrepareTiffBuffers(reader, why)) return 0;
@@ -456,27 +562,53 @@ static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* h
     header->height = static_cast<int32_t>(reader->height);
     header->dpi_x = TiffDpi(tiff, TIFFTAG_XRESOLUTION);
     header->dpi_y = TiffDpi(tiff, TIFFTAG_YRESOLUTION);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    header->tiff_compression = TiffCompressionOf(compression);
+    header->pages = reader->pages;
     return 1;
+}
+
+static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
+{
+    reader->file.input = input;
+    reader->file.size = input->size;
+    reader->tiff = OpenTiff(&reader->file, "rm", &reader->messages);
+    if (!reader->tiff) {
+        if (!reader->messages.first_error[0] && !reader->file.failed) return SetReason(why, "not enough memory");
+        return TiffFailure(*reader, why);
+    }
+    // libtiff counts the directories without reading a loop twice.
+    reader->pages = static_cast<int32_t>(TIFFNumberOfDirectories(reader->tiff));
+    if (reader->pages < 1 || !TIFFSetDirectory(reader->tiff, 0)) return TiffFailure(*reader, why);
+    return SetUpTiffPage(reader, header, why);
+}
+
+static int SelectTiffPage(ImageReader* opened, int32_t page, ImageHeader* header, char (&why)[kReasonSize])
+{
+    TiffReader* reader = TiffOf(opened);
+    if (page < 0 || page >= reader->pages) return SetReason(why, "it has no page %d", page + 1);
+    FreeTiffPage(reader);
+    if (!TIFFSetDirectory(reader->tiff, static_cast<tdir_t>(page))) return TiffFailure(*reader, why);
+    return SetUpTiffPage(reader, header, why);
 }
 
 static void CloseTiffReader(ImageReader* opened)
 {
     TiffReader* reader = TiffOf(opened);
     if (!reader) return;
-    if (reader->rgba_begun) TIFFRGBAImageEnd(&reader->rgba);
+    FreeTiffPage(reader);
     if (reader->tiff) TIFFClose(reader->tiff);
-    free(reader->raster);
-    for (uint8_t* block : reader->blocks) free(block);
-    free(reader->tile);
-    free(reader->samples_row);
     free(reader);
 }
 
-static int OpenTiffReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenTiffReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
+                          char (&why)[kReasonSize])
 {
     *opened = nullptr;
     TiffReader* reader = static_cast<TiffReader*>(calloc(1, sizeof(TiffReader)));
     if (!reader) return SetReason(why, "not enough memory");
+    reader->reading = reading;
     if (StartTiffReader(reader, input, header, why)) {
         *opened = reinterpret_cast<ImageReader*>(reader);
         return 1;
@@ -506,7 +638,8 @@ static int ReadTiffBlocks(TiffReader* reader, uint32_t y)
         size_t tile_row_bytes = static_cast<size_t>(TIFFTileRowSize64(tiff));
         size_t tile_bytes = tile_row_bytes * reader->block_height;
         for (uint32_t x = 0, column = 0; x < reader->width; x += tile_width, ++column) {
-            if (TIFFReadTile(tiff, reader->tile, x, first, 0, static_cast<uint16_t>(plane)) !=
+            uint32_t tile = TIFFComputeTile(tiff, x, first, 0, static_cast<uint16_t>(plane));
+            if (TIFFReadEncodedTile(tiff, tile, reader->tile, static_cast<tmsize_t>(tile_bytes)) !=
                 static_cast<tmsize_t>(tile_bytes))
                 return 0;
             for (uint32_t r = 0; r < reader->block_height; ++r)
@@ -669,17 +802,18 @@ static int ReadTiffRow(ImageReader* opened, int32_t row, uint8_t* out, char (&wh
     return 1;
 }
 
-const ImageReaderOps kTiffReader = {OpenTiffReader, ReadTiffRow, CloseTiffReader};
+const ImageReaderOps kTiffReader = {OpenTiffReader, ReadTiffRow, CloseTiffReader, SelectTiffPage};
 
 // --- Writing ---------------------------------------------------------------
 
-// Grey or RGB, with alpha when the rows have it, at 8 or 16 bits, without
-// compression, in strips of about 8 KiB.
-constexpr uint16_t kTiffOutputCompression = COMPRESSION_NONE;
+// Grey or RGB, with alpha when the rows have it, at 8 or 16 bits, in the
+// compression chosen (LZW and Deflate with the horizontal predictor), in
+// strips of about 8 KiB.
 
 struct TiffWriter {
     TiffFile file;
     TIFF* tiff;
+    TiffCompression compression;
     TiffMessages messages;
     uint32_t width;
     PixelFormat pixels;
@@ -698,18 +832,19 @@ static int TiffWriteFailure(const TiffWriter& writer, char (&why)[kReasonSize])
     return SetReason(why, "the file could not be written");
 }
 
-static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           char (&why)[kReasonSize])
+// The fields of the page about to be written, and its row buffer.
+static int StartTiffPage(TiffWriter* writer, const ImageHeader& header, char (&why)[kReasonSize])
 {
     writer->width = static_cast<uint32_t>(header.width);
     writer->pixels = header.pixels;
+    writer->rows_written = 0;
+    free(writer->file_row);
     writer->file_row = static_cast<uint8_t*>(malloc(RowBytes(header.pixels, header.width)));
     if (!writer->file_row) return SetReason(why, "not enough memory");
-    writer->file.sink = sink;
-    writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
-    if (!writer->tiff) return TiffWriteFailure(*writer, why);
     TIFF* tiff = writer->tiff;
     const uint16_t unassociated_alpha = EXTRASAMPLE_UNASSALPHA;
+    const uint16_t compression = TiffCodeOf(writer->compression);
+    const int predicted = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE;
     const PixelFormat pixels = header.pixels;
     int ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, writer->width) &&
              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(header.height)) &&
@@ -718,7 +853,8 @@ static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const Imag
              TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, IsGrey(pixels) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
              (!HasAlpha(pixels) || TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &unassociated_alpha)) &&
              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-             TIFFSetField(tiff, TIFFTAG_COMPRESSION, kTiffOutputCompression) &&
+             TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
+             (!predicted || TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) &&
              TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     if (ok && header.dpi_x > 0.0 && header.dpi_y > 0.0)
@@ -728,14 +864,32 @@ static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const Imag
     return ok ? 1 : TiffWriteFailure(*writer, why);
 }
 
-static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
+                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
+{
+    writer->compression = settings.compression;
+    writer->file.sink = sink;
+    writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
+    if (!writer->tiff) return TiffWriteFailure(*writer, why);
+    return StartTiffPage(writer, header, why);
+}
+
+// The page done goes into its directory; the next starts a new one.
+static int NextTiffPage(ImageWriter* begun, const ImageHeader& header, char (&why)[kReasonSize])
+{
+    TiffWriter* writer = TiffWriterOf(begun);
+    if (!TIFFWriteDirectory(writer->tiff)) return TiffWriteFailure(*writer, why);
+    return StartTiffPage(writer, header, why);
+}
+
+static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
                      ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     TiffWriter* writer = static_cast<TiffWriter*>(calloc(1, sizeof(TiffWriter)));
     if (!writer) return SetReason(why, "not enough memory");
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartTiffWriter(writer, sink, header, why);
+    return StartTiffWriter(writer, sink, header, settings, why);
 }
 
 // Colour's first and third samples change places: the host's rows come blue
@@ -785,4 +939,4 @@ static void EndTiff(ImageWriter* begun)
     free(writer);
 }
 
-const ImageWriterOps kTiffWriter = {BeginTiff, WriteTiff, FinishTiff, EndTiff};
+const ImageWriterOps kTiffWriter = {BeginTiff, WriteTiff, FinishTiff, EndTiff, NextTiffPage};

@@ -11,6 +11,7 @@
 #include "host/patterns/pattern_files.h"
 #include "host/platform/batch_files.h"
 #include "host/platform/interrupts.h"
+#include "host/platform/machine.h"
 #include "host/platform/system_folders.h"
 #include "plugin/settings.h"
 
@@ -122,7 +123,18 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     if (status == kExitOk) status = PrepareSettings(line, batch);
     if (status == kExitOk && line.out_dir && !EnsureFolder(line.out_dir, "output folder", 0)) status = kExitOutputImage;
     if (status != kExitOk) return status;
-    status = BeginApplySession(line.plugin, batch->settings_dir, line.threads, &batch->session);
+    ApplyChoices choices = {};
+    choices.writing.threads = line.threads;
+    choices.writing.jpeg_quality = line.jpeg_quality;
+    choices.writing.subsampling = line.subsampling;
+    choices.writing.compression = line.compression;
+    choices.keep_orientation = line.keep_orientation;
+    choices.page = line.page;
+    // By default a reader may hold a quarter of the machine's memory.
+    choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
+                                                     : MachineMemoryBytes() / 4;
+    choices.reading.strict = line.strict;
+    status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);
 }

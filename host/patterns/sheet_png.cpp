@@ -13,9 +13,15 @@ int WriteSheetPng(const char* path, SheetPixels sheet)
         ReportError("cannot write the sheet '%s': %s.", path, why);
         return 0;
     }
-    const ImageHeader header = {sheet.width, sheet.height, 96.0, 96.0, kBgr8};
+    ImageHeader header = {};
+    header.width = sheet.width;
+    header.height = sheet.height;
+    header.dpi_x = 96.0;
+    header.dpi_y = 96.0;
+    header.pixels = kBgr8;
+    const ImageWriteSettings settings = {};
     RowSink sink;
-    int written = BeginRowSink(kFormatPng, header, ImageWriteSettings{0}, &output, &sink, why);
+    int written = BeginRowSink(kFormatPng, header, settings, &output, &sink, why);
     for (int32_t row = 0; written && row < sheet.height; ++row)
         written = WriteSinkRow(&sink, sheet.pixels + static_cast<size_t>(row) * sheet.stride, why);
     if (written) written = FinishRowSink(&sink, why);

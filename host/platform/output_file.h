@@ -27,6 +27,9 @@ int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize]);
 // failure is kept in output->why. `context` is the OutputFile, so that this
 // serves as the image writers' sink.
 int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t size);
+// Reads back size bytes at offset of what was written (a writer that links
+// its parts, as TIFF's pages, reads its own file). 1 when all were there.
+int ReadOutputAt(void* context, uint64_t offset, uint8_t* bytes, size_t size);
 // Closes the temporary file and puts it in place of the final one. 0 with the
 // reason when not; the temporary file is then still there for
 // AbandonOutputFile.

@@ -18,10 +18,17 @@ int BeginRowSink(ImageFormat format, const ImageHeader& header, const ImageWrite
     sink->output = output;
     if (!sink->codec || !sink->codec->writer) return SetReason(why, "no writer for this format");
     if (!OpenOutputForWriting(output, why)) return 0;
-    sink->buffer_begun = BeginWriteBuffer(WriteOutputAt, output, &sink->buffer);
+    sink->buffer_begun = BeginWriteBuffer(WriteOutputAt, ReadOutputAt, output, &sink->buffer);
     if (!sink->buffer_begun) return SetReason(why, "not enough memory");
-    ImageSink file = {BufferedWriteAt, BufferedAppend, &sink->buffer};
+    ImageSink file = {BufferedWriteAt, BufferedAppend, BufferedReadAt, &sink->buffer};
     if (sink->codec->writer->begin(file, header, settings, &sink->writer, why)) return 1;
+    return WriterFailure(*sink, why);
+}
+
+int NextSinkPage(RowSink* sink, const ImageHeader& header, char (&why)[kReasonSize])
+{
+    if (!sink->codec->writer->next_page) return SetReason(why, "%s holds one page", sink->codec->name);
+    if (sink->codec->writer->next_page(sink->writer, header, why)) return 1;
     return WriterFailure(*sink, why);
 }
 

@@ -23,8 +23,11 @@ struct RowSink {
 // this gives.
 int BeginRowSink(ImageFormat format, const ImageHeader& header, const ImageWriteSettings& settings,
                  OutputFile* output, RowSink* sink, char (&why)[kReasonSize]);
-// The next row (width BGR pixels), rows top to bottom. 0 with the reason when
-// the writing fails.
+// For a format with pages: the page written is complete, the next begins
+// (header's size and pixels). 0 with the reason when not.
+int NextSinkPage(RowSink* sink, const ImageHeader& header, char (&why)[kReasonSize]);
+// The next row in the header's pixels, rows top to bottom. 0 with the reason
+// when the writing fails.
 int WriteSinkRow(RowSink* sink, const uint8_t* bgr, char (&why)[kReasonSize]);
 // Completes the image once every row has come. 0 with the reason when not.
 int FinishRowSink(RowSink* sink, char (&why)[kReasonSize]);

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-int BeginWriteBuffer(WriteAtProc write_at, void* context, WriteBuffer* buffer)
+int BeginWriteBuffer(WriteAtProc write_at, ReadAtProc read_at, void* context, WriteBuffer* buffer)
 {
     memset(buffer, 0, sizeof *buffer);
     buffer->write_at = write_at;
+    buffer->read_at = read_at;
     buffer->context = context;
     buffer->bytes = static_cast<uint8_t*>(malloc(kWriteBufferBytes));
     return buffer->bytes != nullptr;
@@ -63,6 +64,12 @@ int BufferedAppend(void* context, const uint8_t* bytes, size_t size)
     if (!BufferedWriteAt(buffer, buffer->end, bytes, size)) return 0;
     buffer->end += size;
     return 1;
+}
+
+int BufferedReadAt(void* context, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    WriteBuffer* buffer = static_cast<WriteBuffer*>(context);
+    return FlushWriteBuffer(buffer) && buffer->read_at && buffer->read_at(buffer->context, offset, bytes, size);
 }
 
 void EndWriteBuffer(WriteBuffer* buffer)

@@ -13,8 +13,12 @@
 
 constexpr size_t kWriteBufferBytes = size_t{4} << 20;
 
+// The file's positioned read, for reading back what was written.
+using ReadAtProc = int (*)(void* context, uint64_t offset, uint8_t* bytes, size_t size);
+
 struct WriteBuffer {
     WriteAtProc write_at;  // the file's own positioned write
+    ReadAtProc read_at;    // and read
     void* context;
     uint8_t* bytes;        // kWriteBufferBytes
     uint64_t origin;       // the file offset of bytes[0] (modulo 2^64)
@@ -26,11 +30,14 @@ struct WriteBuffer {
 };
 
 // 0 when there is no memory for the buffer.
-int BeginWriteBuffer(WriteAtProc write_at, void* context, WriteBuffer* buffer);
+int BeginWriteBuffer(WriteAtProc write_at, ReadAtProc read_at, void* context, WriteBuffer* buffer);
 // The writers' sinks (WriteAtProc and WriteProc); context is the WriteBuffer.
 // A failure of the file's write is kept: every later write and the flush fail.
 int BufferedWriteAt(void* context, uint64_t offset, const uint8_t* bytes, size_t size);
 int BufferedAppend(void* context, const uint8_t* bytes, size_t size);
+// Reads back what was written, gathered or not (the gathered bytes are
+// written first). 1 when all were there.
+int BufferedReadAt(void* context, uint64_t offset, uint8_t* bytes, size_t size);
 // Writes what is gathered; 1 when every write succeeded.
 int FlushWriteBuffer(WriteBuffer* buffer);
 void EndWriteBuffer(WriteBuffer* buffer);

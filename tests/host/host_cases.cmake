@@ -27,6 +27,7 @@ set(ZQ_HOST_SHARED_CASES
     errors_filter
     errors_filter_rows
     errors_input_streams
+    errors_damaged_data
     errors_output_streams
     errors_settings
 )

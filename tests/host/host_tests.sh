@@ -526,6 +526,31 @@ errors_input_streams)
     expect_no_temporary "$scratch/out" "damaged inputs"
     ;;
 
+errors_damaged_data)
+    # Damage a decoder goes on past, in a file of full length: written, with
+    # one line saying so; refused (status 3, nothing written) with --strict.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/good.jpg"
+    # A marker ends the image data early; the decoder fills the rest with grey.
+    cp "$scratch/good.jpg" "$scratch/damaged.jpg"
+    scan=$(LC_ALL=C grep -obUaP '\xff\xda' "$scratch/good.jpg" | head -n 1 | cut -d: -f1)
+    put_le "$scratch/damaged.jpg" $((scan + 40)) 2 $((0xD9FF))
+    zq apply "$scratch/damaged.jpg" "$scratch/passed.png" --settings "$scratch/settings"
+    expect_status 0 "damaged data passed over"
+    expect_stderr "'$scratch/damaged.jpg': damaged data: " "damaged data passed over"
+    expect_stderr "the picture may show it." "damaged data passed over"
+    [ -f "$scratch/passed.png" ] || fail "damaged data passed over: no output"
+    zq apply "$scratch/damaged.jpg" "$scratch/refused.png" --settings "$scratch/settings" --strict
+    expect_status 3 "damaged data refused"
+    expect_stderr "cannot read the input image '$scratch/damaged.jpg': damaged data: " "damaged data refused"
+    expect_one_error_line "damaged data refused"
+    expect_no_file "$scratch/refused.png" "damaged data refused"
+    zq apply "$scratch/good.jpg" "$scratch/good.png" --settings "$scratch/settings" --strict
+    expect_status 0 "a sound file under --strict"
+    ;;
+
 errors_output_streams)
     # An output that cannot be completed leaves the file of that name as it
     # was and no temporary file: the disk fills up (a file size limit stands

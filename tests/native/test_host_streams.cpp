@@ -47,7 +47,7 @@ TEST(WriteBuffer, RowsStoredBottomUpAndAppendedChunksComeOutWhole)
         Bytes expected = Pattern(layout.head + layout.stride * layout.rows, 7);
         PositionedFile file;
         WriteBuffer buffer;
-        ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
+        ASSERT_EQ(BeginWriteBuffer(PositionedWrite, PositionedRead, &file, &buffer), 1);
         ASSERT_EQ(BufferedWriteAt(&buffer, 0, expected.data(), layout.head), 1);
         for (size_t row = 0; row < layout.rows; ++row) {
             uint64_t offset = layout.head + (layout.rows - 1 - row) * layout.stride;
@@ -69,7 +69,7 @@ TEST(WriteBuffer, RowsStoredBottomUpAndAppendedChunksComeOutWhole)
     Bytes expected = Pattern(size_t{9} << 20, 8);
     PositionedFile file;
     WriteBuffer buffer;
-    ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
+    ASSERT_EQ(BeginWriteBuffer(PositionedWrite, PositionedRead, &file, &buffer), 1);
     std::mt19937 random(3);
     for (size_t at = 0; at < expected.size();) {
         size_t size = std::min<size_t>(expected.size() - at, random() % 3 == 0 ? random() % (3 << 20) : random() % 64);
@@ -84,14 +84,16 @@ TEST(WriteBuffer, RowsStoredBottomUpAndAppendedChunksComeOutWhole)
 TEST(WriteBuffer, WritesAnywhereComeOutAsWrittenInOrder)
 {
     // Forward and backward runs, jumps, and writes over earlier ones: the
-    // file must hold what a plain file written in the same order holds.
+    // file must hold what a plain file written in the same order holds, and
+    // reading back in between (as the TIFF writer does) gives what was
+    // written so far, gathered or not.
     std::mt19937 random(11);
     const size_t file_size = size_t{12} << 20;
     Bytes expected(file_size, 0);
     PositionedFile file;
     file.bytes.assign(file_size, 0);
     WriteBuffer buffer;
-    ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
+    ASSERT_EQ(BeginWriteBuffer(PositionedWrite, PositionedRead, &file, &buffer), 1);
     uint64_t offset = 0;
     for (int step = 0; step < 4000; ++step) {
         size_t size = 1 + random() % 20000;
@@ -104,6 +106,12 @@ TEST(WriteBuffer, WritesAnywhereComeOutAsWrittenInOrder)
         Bytes data = Pattern(size, static_cast<uint32_t>(step));
         memcpy(expected.data() + offset, data.data(), size);
         ASSERT_EQ(BufferedWriteAt(&buffer, offset, data.data(), size), 1) << "step " << step;
+        if (step % 97 == 0) {
+            uint64_t at = random() % (file_size - 4096);
+            Bytes back(4096);
+            ASSERT_EQ(BufferedReadAt(&buffer, at, back.data(), back.size()), 1) << "step " << step;
+            EXPECT_TRUE(std::equal(back.begin(), back.end(), expected.begin() + static_cast<long>(at))) << "step " << step;
+        }
     }
     ASSERT_EQ(FlushWriteBuffer(&buffer), 1);
     EndWriteBuffer(&buffer);
@@ -118,7 +126,7 @@ TEST(WriteBuffer, AFailedWriteFailsEveryLaterWriteAndTheFlush)
         PositionedFile file;
         file.fail_at = fail_at;
         WriteBuffer buffer;
-        ASSERT_EQ(BeginWriteBuffer(PositionedWrite, &file, &buffer), 1);
+        ASSERT_EQ(BeginWriteBuffer(PositionedWrite, PositionedRead, &file, &buffer), 1);
         int failures = 0;
         for (int chunk = 0; chunk < 8; ++chunk) failures += !BufferedAppend(&buffer, data.data(), data.size());
         EXPECT_GT(failures, 0);

@@ -33,6 +33,7 @@ case "$scratch/" in
 esac
 root="$scratch/root"
 library_dir="$root/usr/lib/zq_mesh"
+plugin_path=usr/lib/gimp/2.0/plug-ins/zq-mesh/zq-mesh
 
 # The shipped pattern set as the generator writes it.
 generated_patterns() {
@@ -115,7 +116,8 @@ check_files() {
                 usr/lib/zq_mesh/libzq_mesh.so usr/lib/zq_mesh/libzq_mesh.so.1 \
                 "usr/lib/zq_mesh/libzq_mesh.so.$ZQ_VERSION" \
                 usr/share/doc/zq-mesh/README.md usr/share/doc/zq-mesh/copyright \
-                usr/share/doc/zq-mesh/changelog.gz usr/share/man/man1/zqhost.1.gz
+                usr/share/doc/zq-mesh/changelog.gz usr/share/man/man1/zqhost.1.gz \
+                "$plugin_path" "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pkgconfig/zq-mesh.pc"
             generated_patterns | sed 's|^|usr/lib/zq_mesh/zq_mesh/|'
         } | LC_ALL=C sort
     )
@@ -151,6 +153,15 @@ check_files() {
     for elf in "$root/usr/bin/zqhost" "$library_dir/libzq_mesh.so.$ZQ_VERSION"; do
         ! readelf -d "$elf" | grep -qE 'RPATH|RUNPATH' || fail "$elf has a run-time search path"
     done
+    # The GIMP plug-in finds the library by a run path from its own folder,
+    # and its libraries are recommended with GIMP, not required.
+    [ "$(readelf -d "$root/$plugin_path" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')" = '$ORIGIN/../../../../zq_mesh' ] ||
+        fail "the plug-in's run path is not \$ORIGIN/../../../../zq_mesh"
+    local recommends
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    [[ " $recommends," == *" gimp,"* && "$recommends" == *libgimp2.0* ]] ||
+        fail "Recommends lacks gimp or the plug-in's libraries: $recommends"
+    [[ "$(dpkg-deb -f "$deb" Depends)" != *gimp* ]] || fail "Depends names GIMP's libraries"
     local mentions
     mentions=$(grep -rlF -e "$ZQ_SOURCE_DIR" -e "$ZQ_BUILD_DIR" "$root")
     [ -z "$mentions" ] || fail "files name the source or build folder: $mentions"

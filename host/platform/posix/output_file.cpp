@@ -137,6 +137,21 @@ int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t s
     return 1;
 }
 
+int ReadOutputAt(void* context, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    OutputFile* output = static_cast<OutputFile*>(context);
+    if (!output->handle) return 0;
+    while (size > 0) {
+        ssize_t got = pread(DescriptorOf(*output), bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return 0;
+        bytes += got;
+        offset += static_cast<uint64_t>(got);
+        size -= static_cast<size_t>(got);
+    }
+    return 1;
+}
+
 // Makes the temporary file complete on the disk (or the device's writes
 // done) and closes it; 0 with the reason when the system could not.
 static int CloseOutput(OutputFile* output, int complete, char (&why)[kReasonSize])

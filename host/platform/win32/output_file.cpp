@@ -103,6 +103,24 @@ int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t s
     return 1;
 }
 
+int ReadOutputAt(void* context, uint64_t offset, uint8_t* bytes, size_t size)
+{
+    OutputFile* output = static_cast<OutputFile*>(context);
+    if (!output->handle) return 0;
+    while (size > 0) {
+        DWORD piece = size > (DWORD{1} << 30) ? DWORD{1} << 30 : static_cast<DWORD>(size);
+        OVERLAPPED place = {};
+        place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(output->handle, bytes, piece, &got, &place) || got != piece) return 0;
+        bytes += piece;
+        offset += piece;
+        size -= piece;
+    }
+    return 1;
+}
+
 // Closes the temporary file; 0 when the system could not complete it.
 static int CloseTemporaryFile(OutputFile* output, char (&why)[kReasonSize])
 {

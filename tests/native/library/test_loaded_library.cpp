@@ -201,8 +201,9 @@ std::vector<std::string> OutputLines(const std::string& command)
 
 }  // namespace
 
-// The dynamic symbol table defines the two exports and nothing else.
-TEST(LoadedLibrary, ExportsExactlyTheTwoFunctions)
+// The dynamic symbol table defines the two exports and the native interface
+// for hosts, nothing else.
+TEST(LoadedLibrary, ExportsExactlyTheHostInterfaces)
 {
     std::set<std::string> defined;
     for (const std::string& line : OutputLines("nm -D --defined-only '" + kBuiltLibrary + "'")) {
@@ -210,7 +211,10 @@ TEST(LoadedLibrary, ExportsExactlyTheTwoFunctions)
         size_t name_at = line.rfind(' ');
         defined.insert(line.substr(name_at + 1));
     }
-    EXPECT_EQ((std::set<std::string>{"FilterGetTitle", "FilterProc"}), defined);
+    EXPECT_EQ((std::set<std::string>{"FilterGetTitle", "FilterProc", "zq_mesh_run", "zq_mesh_status_text",
+                                     "zq_mesh_pattern_load", "zq_mesh_pattern_size", "zq_mesh_pattern_ink_row",
+                                     "zq_mesh_pattern_free", "zq_mesh_pattern_names"}),
+              defined);
 }
 
 // Its soname carries the major version; it needs the C library and no C++

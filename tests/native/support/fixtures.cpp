@@ -118,6 +118,14 @@ int PositionedWrite(void* context, uint64_t offset, const uint8_t* data, size_t 
     return 1;
 }
 
+int PositionedRead(void* context, uint64_t offset, uint8_t* data, size_t size)
+{
+    const PositionedFile* file = static_cast<const PositionedFile*>(context);
+    if (offset > file->bytes.size() || size > file->bytes.size() - offset) return 0;
+    memcpy(data, file->bytes.data() + offset, size);
+    return 1;
+}
+
 std::vector<std::string> SearchNames(const std::string& pattern)
 {
     std::vector<std::string> names;

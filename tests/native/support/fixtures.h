@@ -42,6 +42,8 @@ struct PositionedFile {
     uint64_t bytes_written = 0;
 };
 int PositionedWrite(void* context, uint64_t offset, const uint8_t* data, size_t size);
+// Reads back what the writes left; 0 past the end.
+int PositionedRead(void* context, uint64_t offset, uint8_t* data, size_t size);
 
 // The module folder of the native plug-in: a scratch folder with a zq_mesh
 // sub-folder; module_dir is pointed at it.

@@ -128,8 +128,13 @@ struct ImageWriterOps {
     // format carries) and resolution (written where the format holds one; 0
     // for none). 0 with the reason when the size is not one the format holds
     // or memory runs out; end is called whatever this gives.
+    // The metadata is written where the format holds it (what the table says
+    // it carries, and what fits its own limits: what does not is noted in
+    // it); it stays the caller's and lasts until end, and texts added to it
+    // after begin are written at finish where the format allows (PNG's after
+    // its image data).
     int (*begin)(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                 ImageWriter** writer, char (&why)[kReasonSize]);
+                 ImageMetadata* metadata, ImageWriter** writer, char (&why)[kReasonSize]);
     // The next row in the header's pixels, rows top to bottom. 0 with the
     // reason when it fails.
     int (*write_row)(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize]);
@@ -151,6 +156,9 @@ int PassOverDamage(ImageReading* reading, char (&why)[kReasonSize], const char* 
 // The refusal of a header that claims more than the file's bytes can hold:
 // "claims 20000 x 2147483647 pixels but holds 74 bytes". Gives 0.
 int RefuseClaim(uint64_t width, uint64_t height, uint64_t file_bytes, char (&why)[kReasonSize]);
+// 1 when an ICC profile describes pixels of that kind: a grey profile grey
+// ones, an RGB profile colour ones (its colour space at byte 16).
+int IccFitsPixels(const MetadataBlock& icc, PixelFormat pixels);
 // 1 when a whole picture of `bytes` may be held; else 0 with why.
 int MayHoldWhole(const ImageReading& reading, uint64_t bytes, const char* what, char (&why)[kReasonSize]);
 // 1 when width × height is a size the host takes; otherwise 0 with a reason.

@@ -1,5 +1,6 @@
 #include "host/codecs/image_reader.h"
 
+#include "host/codecs/exif.h"
 #include "host/codecs/orientation.h"
 
 #include <cstdlib>
@@ -47,6 +48,7 @@ static int ChooseOrientation(InputImage* image, char (&why)[kReasonSize])
     image->turned = image->reading.upright && OrientationTurns(image->header.orientation) ? image->header.orientation : 0;
     if (!image->turned) return 1;
     image->header.orientation = 1;
+    if (image->page == 0) SetExifOrientation(&image->metadata.exif, 1);
     if (OrientationSwapsSides(image->turned)) {
         image->header.width = image->stored.height;
         image->header.height = image->stored.width;
@@ -211,5 +213,6 @@ void CloseInputImage(InputImage* image)
     if (image->reader) image->codec->reader->close(image->reader);
     CloseImageInput(&image->input);
     free(image->upright);
+    ClearImageMetadata(&image->metadata);
     memset(image, 0, sizeof *image);
 }

@@ -21,6 +21,14 @@ void ClearImageMetadata(ImageMetadata* metadata)
     memset(metadata, 0, sizeof *metadata);
 }
 
+void DropMetadataBlock(ImageMetadata* metadata, MetadataBlock* block)
+{
+    metadata->bytes_held -= block->size < metadata->bytes_held ? block->size : metadata->bytes_held;
+    free(block->bytes);
+    block->bytes = nullptr;
+    block->size = 0;
+}
+
 // 1 when `size` more bytes fit beside what the record holds, `freed` of
 // which are about to go.
 static int FitsTheLimit(const ImageMetadata& metadata, size_t size, size_t freed)

@@ -56,6 +56,8 @@ void ClearImageMetadata(ImageMetadata* metadata);
 // fit the limit or there is no memory.
 int KeepMetadataBlock(ImageMetadata* metadata, MetadataBlock* block, const uint8_t* bytes, size_t size,
                       const char* what);
+// Gives back one block of the record (the limit counts it no more).
+void DropMetadataBlock(ImageMetadata* metadata, MetadataBlock* block);
 // Adds a text (keyword, language, UTF-8 text). 0 with a note when there are
 // kMaxImageTexts already, the keyword is not 1 to 79 characters, or the
 // limit is reached. A language tag longer than 31 characters is left out

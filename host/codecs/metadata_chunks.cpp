@@ -329,6 +329,24 @@ void ReadPngTextChunk(const char* type, const uint8_t* data, size_t size, ImageM
     else if (strcmp(type, "iTXt") == 0) ReadInternationalText(keyword, rest, rest_size, metadata);
 }
 
+void ReadUntaggedText(const char* keyword, const uint8_t* text, size_t size, const char* what,
+                      ImageMetadata* metadata)
+{
+    if (size && memchr(text, 0, size)) {
+        NoteLeftOut(metadata, "%s left out: it holds a NUL", what);
+        return;
+    }
+    if (IsUtf8Text(text, size)) {
+        KeepImageText(metadata, keyword, "", text, size);
+        return;
+    }
+    size_t utf8_size = 0;
+    uint8_t* utf8 = Utf8OfLatin1(text, size, RoomLeft(*metadata), &utf8_size);
+    if (utf8) KeepImageText(metadata, keyword, "", utf8, utf8_size);
+    else NoteLeftOut(metadata, "%s left out: it would pass the limit of the metadata bytes", what);
+    free(utf8);
+}
+
 void ReadPngIccpChunk(const uint8_t* data, size_t size, ImageMetadata* metadata)
 {
     const char* why = nullptr;

@@ -23,6 +23,11 @@ constexpr char kExifJpegHeader[] = "Exif";                         // and two NU
 // iTXt whose text is not UTF-8, a cut XMP packet, a second XMP packet. An
 // iTXt's translated keyword is not kept.
 void ReadPngTextChunk(const char* type, const uint8_t* data, size_t size, ImageMetadata* metadata);
+// A text of a format that does not say its encoding (JPEG's COM, TIFF's
+// ImageDescription) into metadata under keyword: as it is when it is UTF-8,
+// else read as Latin-1; one with a NUL is left out with a note naming what.
+void ReadUntaggedText(const char* keyword, const uint8_t* text, size_t size, const char* what,
+                      ImageMetadata* metadata);
 // A PNG iCCP chunk's data into metadata's profile and its name (a profile
 // that is not sound, or a second one, is left out with a note).
 void ReadPngIccpChunk(const uint8_t* data, size_t size, ImageMetadata* metadata);

@@ -14,6 +14,9 @@
 // alpha, which these kinds seldom carry.
 #include "host/codecs/format_codecs.h"
 
+#include "host/codecs/exif.h"
+#include "host/codecs/metadata_chunks.h"
+
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -573,6 +576,43 @@ static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kR
     return 1;
 }
 
+// The file's own bytes, for reading its EXIF directories.
+static int ReadTiffBytes(void* context, uint64_t offset, uint8_t* to, size_t size)
+{
+    char why[kReasonSize];
+    const uint8_t* bytes = ImageInputBytes(static_cast<ImageInput*>(context), offset, size, why);
+    if (!bytes) return 0;
+    memcpy(to, bytes, size);
+    return 1;
+}
+
+// The first page's profile, XMP, description and EXIF (the file's first
+// directory and those it points to).
+static void KeepTiffMetadata(TiffReader* reader, ImageMetadata* metadata)
+{
+    TIFF* tiff = reader->tiff;
+    uint32_t count = 0;
+    const uint8_t* data = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &data) && data && count > 0) {
+        char why[kReasonSize];
+        if (IccProfileIsSound(data, count, why)) KeepMetadataBlock(metadata, &metadata->icc, data, count, "the colour profile");
+        else NoteLeftOut(metadata, "the colour profile left out: %s", why);
+    }
+    if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &count, &data) && data && count > 0) {
+        if (XmpPacketIsWhole(data, count)) KeepMetadataBlock(metadata, &metadata->xmp, data, count, "the XMP packet");
+        else NoteLeftOut(metadata, "the XMP packet left out: it is cut short");
+    }
+    const char* description = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &description) && description && description[0])
+        ReadUntaggedText("Description", reinterpret_cast<const uint8_t*>(description), strlen(description),
+                         "the description", metadata);
+    uint64_t exif_offset = 0;
+    if (!TIFFIsBigTIFF(tiff) || TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exif_offset)) {
+        TiffBytes bytes = {ReadTiffBytes, reader->file.input, reader->file.size};
+        CollectExif(bytes, metadata);
+    }
+}
+
 static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
 {
     reader->file.input = input;
@@ -585,7 +625,9 @@ static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* h
     // libtiff counts the directories without reading a loop twice.
     reader->pages = static_cast<int32_t>(TIFFNumberOfDirectories(reader->tiff));
     if (reader->pages < 1 || !TIFFSetDirectory(reader->tiff, 0)) return TiffFailure(*reader, why);
-    return SetUpTiffPage(reader, header, why);
+    if (!SetUpTiffPage(reader, header, why)) return 0;
+    if (reader->reading->metadata) KeepTiffMetadata(reader, reader->reading->metadata);
+    return 1;
 }
 
 static int SelectTiffPage(ImageReader* opened, int32_t page, ImageHeader* header, char (&why)[kReasonSize])
@@ -818,6 +860,8 @@ struct TiffWriter {
     TiffFile file;
     TIFF* tiff;
     TiffCompression compression;
+    ImageMetadata* metadata;
+    ExifForTiff exif;  // the EXIF laid out into the file, texts and directories
     TiffMessages messages;
     uint32_t width;
     PixelFormat pixels;
@@ -868,14 +912,59 @@ static int StartTiffPage(TiffWriter* writer, const ImageHeader& header, char (&w
     return ok ? 1 : TiffWriteFailure(*writer, why);
 }
 
+// The first page's metadata: the profile, XMP, the description, and the
+// EXIF, whose directories are written here, before the first strip (libtiff
+// puts strips and its own directory after the file's end as it stands), and
+// whose descriptive texts go on the file's own directory.
+static int WriteTiffMetadata(TiffWriter* writer, PixelFormat pixels)
+{
+    ImageMetadata* metadata = writer->metadata;
+    TIFF* tiff = writer->tiff;
+    int ok = 1;
+    if (metadata->icc.bytes && !IccFitsPixels(metadata->icc, pixels))
+        NoteLeftOut(metadata, "the colour profile left out: it does not describe %s pixels",
+                    IsGrey(pixels) ? "grey" : "colour");
+    else if (metadata->icc.bytes && metadata->icc.size <= UINT32_MAX)
+        ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata->icc.size), metadata->icc.bytes);
+    if (ok && metadata->xmp.bytes && metadata->xmp.size <= UINT32_MAX)
+        ok = TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(metadata->xmp.size), metadata->xmp.bytes);
+    for (int i = 0; ok && i < metadata->text_count; ++i) {
+        const ImageText& text = metadata->texts[i];
+        if (!strcmp(text.keyword, "Description") || !strcmp(text.keyword, "Comment")) {
+            ok = TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, reinterpret_cast<const char*>(text.text.bytes));
+            break;
+        }
+    }
+    if (!ok || !metadata->exif.bytes) return ok;
+    if (!LayOutExifForTiff(metadata->exif, writer->file.size, TIFFIsBigEndian(tiff), &writer->exif, metadata)) return 1;
+    for (int i = 0; ok && i < writer->exif.text_count; ++i) {
+        // The file's own description, when it has one, comes first.
+        const char* given = nullptr;
+        if (writer->exif.texts[i].tag == TIFFTAG_IMAGEDESCRIPTION && TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &given))
+            continue;
+        ok = TIFFSetField(tiff, writer->exif.texts[i].tag, writer->exif.texts[i].text);
+    }
+    if (ok && writer->exif.block) {
+        writer->file.position = writer->file.size;
+        ok = WriteTiffFile(&writer->file, writer->exif.block, static_cast<tmsize_t>(writer->exif.size)) ==
+             static_cast<tmsize_t>(writer->exif.size);
+        if (ok && writer->exif.exif_offset) ok = TIFFSetField(tiff, TIFFTAG_EXIFIFD, writer->exif.exif_offset);
+        if (ok && writer->exif.gps_offset) ok = TIFFSetField(tiff, TIFFTAG_GPSIFD, writer->exif.gps_offset);
+    }
+    return ok;
+}
+
 static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
+                           const ImageWriteSettings& settings, ImageMetadata* metadata, char (&why)[kReasonSize])
 {
     writer->compression = settings.compression;
+    writer->metadata = metadata;
     writer->file.sink = sink;
     writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
     if (!writer->tiff) return TiffWriteFailure(*writer, why);
-    return StartTiffPage(writer, header, why);
+    if (!StartTiffPage(writer, header, why)) return 0;
+    if (metadata && !WriteTiffMetadata(writer, header.pixels)) return TiffWriteFailure(*writer, why);
+    return 1;
 }
 
 // The page done goes into its directory; the next starts a new one.
@@ -887,13 +976,13 @@ static int NextTiffPage(ImageWriter* begun, const ImageHeader& header, char (&wh
 }
 
 static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                     ImageWriter** begun, char (&why)[kReasonSize])
+                     ImageMetadata* metadata, ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     TiffWriter* writer = static_cast<TiffWriter*>(calloc(1, sizeof(TiffWriter)));
     if (!writer) return SetReason(why, "not enough memory");
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartTiffWriter(writer, sink, header, settings, why);
+    return StartTiffWriter(writer, sink, header, settings, metadata, why);
 }
 
 // Colour's first and third samples change places: the host's rows come blue
@@ -939,6 +1028,7 @@ static void EndTiff(ImageWriter* begun)
     TiffWriter* writer = TiffWriterOf(begun);
     if (!writer) return;
     if (writer->tiff) TIFFClose(writer->tiff);
+    FreeExifForTiff(&writer->exif);
     free(writer->file_row);
     free(writer);
 }

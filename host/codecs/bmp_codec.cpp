@@ -126,7 +126,7 @@ struct BmpFile {
 
 static BmpFile* BmpFileOf(ImageWriter* writer) { return reinterpret_cast<BmpFile*>(writer); }
 
-static int BeginBmp(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+static int BeginBmp(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&, ImageMetadata*,
                     ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;

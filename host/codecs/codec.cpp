@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 int CheckImageSize(uint64_t width, uint64_t height, char (&why)[kReasonSize])
 {
@@ -52,4 +53,10 @@ int RefuseClaim(uint64_t width, uint64_t height, uint64_t file_bytes, char (&why
 {
     return SetReason(why, "it claims %llu x %llu pixels but holds %llu bytes", static_cast<unsigned long long>(width),
                      static_cast<unsigned long long>(height), static_cast<unsigned long long>(file_bytes));
+}
+
+int IccFitsPixels(const MetadataBlock& icc, PixelFormat pixels)
+{
+    if (!icc.bytes || icc.size < 20) return 0;
+    return memcmp(icc.bytes + 16, IsGrey(pixels) ? "GRAY" : "RGB ", 4) == 0;
 }

@@ -66,6 +66,7 @@ struct ImageHeader {
     int jpeg_quality;
     TiffCompression tiff_compression;
     int32_t pages;  // pages (images) in the file, 1 … ; the header is the first one's
+    int orientation;  // 1 … 8 as the file gives it (EXIF, TIFF's own tag); 0 when it gives none
 };
 
 // What the caller asks of a reading, and what the reader tells back beside
@@ -73,6 +74,7 @@ struct ImageHeader {
 struct ImageReading {
     uint64_t max_memory;      // the most a reader may hold of a whole picture; 0 for no limit
     int strict;               // damaged data refuses the file instead of being passed over
+    int upright;              // the picture is turned as its orientation says before its rows are given
     ImageMetadata* metadata;  // where the file's metadata goes; null when it is not kept
     int damaged;              // the reader passed over damaged data (the picture may show it)
     char damage[kReasonSize]; // the first such, as a phrase
@@ -126,8 +128,13 @@ struct ImageWriterOps {
     // format carries) and resolution (written where the format holds one; 0
     // for none). 0 with the reason when the size is not one the format holds
     // or memory runs out; end is called whatever this gives.
+    // The metadata is written where the format holds it (what the table says
+    // it carries, and what fits its own limits: what does not is noted in
+    // it); it stays the caller's and lasts until end, and texts added to it
+    // after begin are written at finish where the format allows (PNG's after
+    // its image data).
     int (*begin)(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                 ImageWriter** writer, char (&why)[kReasonSize]);
+                 ImageMetadata* metadata, ImageWriter** writer, char (&why)[kReasonSize]);
     // The next row in the header's pixels, rows top to bottom. 0 with the
     // reason when it fails.
     int (*write_row)(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize]);
@@ -149,6 +156,9 @@ int PassOverDamage(ImageReading* reading, char (&why)[kReasonSize], const char* 
 // The refusal of a header that claims more than the file's bytes can hold:
 // "claims 20000 x 2147483647 pixels but holds 74 bytes". Gives 0.
 int RefuseClaim(uint64_t width, uint64_t height, uint64_t file_bytes, char (&why)[kReasonSize]);
+// 1 when an ICC profile describes pixels of that kind: a grey profile grey
+// ones, an RGB profile colour ones (its colour space at byte 16).
+int IccFitsPixels(const MetadataBlock& icc, PixelFormat pixels);
 // 1 when a whole picture of `bytes` may be held; else 0 with why.
 int MayHoldWhole(const ImageReading& reading, uint64_t bytes, const char* what, char (&why)[kReasonSize]);
 // 1 when width × height is a size the host takes; otherwise 0 with a reason.

@@ -6,11 +6,15 @@
 // destructor; whatever must survive the jump lives in the reader or writer.
 #include "host/codecs/format_codecs.h"
 
+#include "host/codecs/exif.h"
+#include "host/codecs/metadata_chunks.h"
+
 #include <climits>
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -252,6 +256,45 @@ static int CheckJpegClaim(const JpegReader& reader, const ImageInput& input, con
     return 1;
 }
 
+// A segment's data begins with this (its NUL included), and holds more.
+static int SegmentBegins(const jpeg_saved_marker_ptr marker, const char* header, size_t header_size)
+{
+    return marker->data_length > header_size && memcmp(marker->data, header, header_size) == 0;
+}
+
+// The metadata segments libjpeg kept while reading the header: EXIF and XMP
+// (APP1), the profile's pieces (APP2), comments (COM). A CMYK picture is read
+// as RGB, which its CMYK profile does not describe.
+static void KeepJpegMetadata(const jpeg_decompress_struct& decoder, ImageMetadata* metadata)
+{
+    IccSegments icc = {};
+    for (jpeg_saved_marker_ptr marker = decoder.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, kExifJpegHeader, 6)) {
+            MetadataBlock block = {marker->data + 6, marker->data_length - 6};
+            if (metadata->exif.bytes) NoteLeftOut(metadata, "a second EXIF segment left out");
+            else CollectExif(TiffBytesOfBlock(block), metadata);
+        } else if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, kXmpJpegHeader, sizeof kXmpJpegHeader)) {
+            const uint8_t* packet = marker->data + sizeof kXmpJpegHeader;
+            size_t size = marker->data_length - sizeof kXmpJpegHeader;
+            if (metadata->xmp.bytes) NoteLeftOut(metadata, "a second XMP packet left out");
+            else if (!XmpPacketIsWhole(packet, size)) NoteLeftOut(metadata, "the XMP packet left out: it is cut short");
+            else KeepMetadataBlock(metadata, &metadata->xmp, packet, size, "the XMP packet");
+        } else if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, "http://ns.adobe.com/xmp/extension/", 35)) {
+            NoteLeftOut(metadata, "the extended XMP left out (its parts are not joined)");
+        } else if (marker->marker == JPEG_APP0 + 2) {
+            AddIccSegment(&icc, marker->data, marker->data_length);
+        } else if (marker->marker == JPEG_COM) {
+            ReadUntaggedText("Comment", marker->data, marker->data_length, "a comment", metadata);
+        }
+    }
+    if (icc.count) JoinIccSegments(icc, metadata);
+    int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
+    if (cmyk && metadata->icc.bytes) {
+        NoteLeftOut(metadata, "the CMYK colour profile left out: the picture is read as RGB");
+        DropMetadataBlock(metadata, &metadata->icc);
+    }
+}
+
 static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageReading* reading, ImageHeader* header,
                            char (&why)[kReasonSize])
 {
@@ -269,6 +312,11 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageReading* 
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = EndJpegSource;
     reader->decoder.src = &source.manager;
+    if (reading->metadata) {
+        jpeg_save_markers(&reader->decoder, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&reader->decoder, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_save_markers(&reader->decoder, JPEG_COM, 0xFFFF);
+    }
     jpeg_read_header(&reader->decoder, TRUE);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     jpeg_decompress_struct& decoder = reader->decoder;
@@ -283,6 +331,10 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageReading* 
     decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     header->pixels = grey ? PixelFormat{1, 8} : kBgr8;
     header->jpeg_quality = EstimateJpegQuality(decoder);
+    if (reading->metadata) {
+        KeepJpegMetadata(decoder, reading->metadata);
+        header->orientation = ExifOrientation(reading->metadata->exif);
+    }
     jpeg_start_decompress(&decoder);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     if (cmyk) {
@@ -430,8 +482,52 @@ static void SetJpegSubsampling(jpeg_compress_struct* encoder, JpegSubsampling su
     }
 }
 
+// A segment of header and data, or a note when it does not fit 65533 bytes.
+static void WriteJpegSegment(jpeg_compress_struct* encoder, int marker, const char* header, size_t header_size,
+                             const MetadataBlock& data, const char* what, ImageMetadata* metadata)
+{
+    const size_t largest = 65533;
+    if (data.size > largest - header_size) {
+        NoteLeftOut(metadata, "%s left out: its %llu bytes are more than a JPEG segment holds", what,
+                    static_cast<unsigned long long>(data.size));
+        return;
+    }
+    jpeg_write_m_header(encoder, marker, static_cast<unsigned>(header_size + data.size));
+    for (size_t i = 0; i < header_size; ++i) jpeg_write_m_byte(encoder, static_cast<unsigned char>(header[i]));
+    for (size_t i = 0; i < data.size; ++i) jpeg_write_m_byte(encoder, data.bytes[i]);
+}
+
+// EXIF, the profile, XMP and the comments, after the JFIF header. A JPEG
+// holds comments, not texts of other keywords.
+static void WriteJpegMetadata(jpeg_compress_struct* encoder, PixelFormat pixels, ImageMetadata* metadata)
+{
+    static const char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (metadata->exif.bytes)
+        WriteJpegSegment(encoder, JPEG_APP0 + 1, kExifHeader, sizeof kExifHeader, metadata->exif, "the EXIF", metadata);
+    if (metadata->icc.bytes && !IccFitsPixels(metadata->icc, pixels))
+        NoteLeftOut(metadata, "the colour profile left out: it does not describe %s pixels",
+                    IsGrey(pixels) ? "grey" : "colour");
+    if (metadata->icc.bytes && IccFitsPixels(metadata->icc, pixels)) {
+        std::vector<uint8_t> segment;
+        int count = IccSegmentCount(metadata->icc);
+        if (count == 0) NoteLeftOut(metadata, "the colour profile left out: it is too large for a JPEG");
+        for (int i = 0; i < count; ++i) {
+            MakeIccSegment(metadata->icc, i, &segment);
+            jpeg_write_marker(encoder, JPEG_APP0 + 2, segment.data(), static_cast<unsigned>(segment.size()));
+        }
+    }
+    if (metadata->xmp.bytes)
+        WriteJpegSegment(encoder, JPEG_APP0 + 1, kXmpJpegHeader, sizeof kXmpJpegHeader, metadata->xmp, "the XMP packet",
+                         metadata);
+    for (int i = 0; i < metadata->text_count; ++i) {
+        const ImageText& text = metadata->texts[i];
+        if (!strcmp(text.keyword, "Comment") || !strcmp(text.keyword, "Description"))
+            WriteJpegSegment(encoder, JPEG_COM, "", 0, text.text, "a comment", metadata);
+    }
+}
+
 static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
+                           const ImageWriteSettings& settings, ImageMetadata* metadata, char (&why)[kReasonSize])
 {
     if (header.width > JPEG_MAX_DIMENSION || header.height > JPEG_MAX_DIMENSION) {
         SetReason(why, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
@@ -463,12 +559,13 @@ static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const Imag
     encoder.X_density = has_resolution ? JfifDensity(header.dpi_x) : 1;
     encoder.Y_density = has_resolution ? JfifDensity(header.dpi_y) : 1;
     jpeg_start_compress(&encoder, TRUE);
+    if (metadata) WriteJpegMetadata(&encoder, header.pixels, metadata);
     if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
 }
 
 static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                     ImageWriter** begun, char (&why)[kReasonSize])
+                     ImageMetadata* metadata, ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     JpegWriter* writer = static_cast<JpegWriter*>(calloc(1, sizeof(JpegWriter)));
@@ -477,7 +574,7 @@ static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const Ima
         return 0;
     }
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartJpegWriter(writer, sink, header, settings, why);
+    return StartJpegWriter(writer, sink, header, settings, metadata, why);
 }
 
 static int WriteJpeg(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])

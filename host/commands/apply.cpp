@@ -134,6 +134,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
                                                      : MachineMemoryBytes() / 4;
     choices.reading.strict = line.strict;
+    choices.reading.upright = !line.keep_orientation;
     status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);

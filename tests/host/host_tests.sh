@@ -349,6 +349,36 @@ apply_resolution)
     done
     ;;
 
+apply_orientation)
+    # The pattern lies on the picture as it is shown: the orientation is
+    # applied to the pixels first (each of the seven that turn or mirror) and
+    # the output's tag says 1; --keep-orientation lays it on the stored pixels
+    # and keeps the tag.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,30,90
+    make_source "$scratch/source.png"
+    names=(Undefined TopLeft TopRight BottomRight BottomLeft LeftTop RightTop RightBottom LeftBottom)
+    for orientation in 2 3 4 5 6 7 8; do
+        in="$scratch/o$orientation.tif"
+        "$MAGICK" "$scratch/source.png" -depth 8 -orient "${names[$orientation]}" "TIFF:$in" ||
+            fail "ImageMagick: orientation $orientation"
+        "$MAGICK" "$in" -auto-orient "$scratch/upright.png"
+        expected_image "$scratch/upright.png" "$patterns_dir/$pattern" 200,30,90 "$scratch/expected.png"
+        zq apply "$in" "$scratch/turned.tif" --settings "$scratch/settings"
+        expect_status 0 "orientation $orientation"
+        same_pixels "$scratch/turned.tif" "$scratch/expected.png" "orientation $orientation applied"
+        [ "$("$IDENTIFY" -format '%[orientation]' "$scratch/turned.tif")" = TopLeft ] ||
+            fail "orientation $orientation: the output's tag is not 1"
+        expected_image "$in" "$patterns_dir/$pattern" 200,30,90 "$scratch/expected_stored.png"
+        zq apply "$in" "$scratch/kept.tif" --settings "$scratch/settings" --keep-orientation
+        expect_status 0 "orientation $orientation kept"
+        "$MAGICK" "$scratch/kept.tif" -orient TopLeft "$scratch/kept_stored.png"
+        same_pixels "$scratch/kept_stored.png" "$scratch/expected_stored.png" "orientation $orientation kept"
+        [ "$("$IDENTIFY" -format '%[orientation]' "$scratch/kept.tif")" = "${names[$orientation]}" ] ||
+            fail "orientation $orientation: --keep-orientation changed the tag"
+    done
+    ;;
+
 apply_in_place)
     # The output replaces its file only when complete, so IN may be OUT (the
     # BMP reader lets go of its mapping first), and nothing but the image is
@@ -524,6 +554,31 @@ errors_input_streams)
     done
     expect_no_file "$scratch/out/out.png" "damaged inputs"
     expect_no_temporary "$scratch/out" "damaged inputs"
+    ;;
+
+errors_damaged_data)
+    # Damage a decoder goes on past, in a file of full length: written, with
+    # one line saying so; refused (status 3, nothing written) with --strict.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/good.jpg"
+    # A marker ends the image data early; the decoder fills the rest with grey.
+    cp "$scratch/good.jpg" "$scratch/damaged.jpg"
+    scan=$(LC_ALL=C grep -obUaP '\xff\xda' "$scratch/good.jpg" | head -n 1 | cut -d: -f1)
+    put_le "$scratch/damaged.jpg" $((scan + 40)) 2 $((0xD9FF))
+    zq apply "$scratch/damaged.jpg" "$scratch/passed.png" --settings "$scratch/settings"
+    expect_status 0 "damaged data passed over"
+    expect_stderr "'$scratch/damaged.jpg': damaged data: " "damaged data passed over"
+    expect_stderr "the picture may show it." "damaged data passed over"
+    [ -f "$scratch/passed.png" ] || fail "damaged data passed over: no output"
+    zq apply "$scratch/damaged.jpg" "$scratch/refused.png" --settings "$scratch/settings" --strict
+    expect_status 3 "damaged data refused"
+    expect_stderr "cannot read the input image '$scratch/damaged.jpg': damaged data: " "damaged data refused"
+    expect_one_error_line "damaged data refused"
+    expect_no_file "$scratch/refused.png" "damaged data refused"
+    zq apply "$scratch/good.jpg" "$scratch/good.png" --settings "$scratch/settings" --strict
+    expect_status 0 "a sound file under --strict"
     ;;
 
 errors_output_streams)

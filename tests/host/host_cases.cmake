@@ -9,6 +9,7 @@ set(ZQ_HOST_SHARED_CASES
     apply_bmp_forms
     apply_resolution
     apply_orientation
+    apply_what_comes_through
     apply_in_place
     apply_progress
     apply_batch

@@ -166,7 +166,6 @@ declare -A pair_names=([bmp-bmp]="BMP > BMP" [bmp-png]="BMP > PNG" [png-png]="PN
 declare -A report sizes peaks busy native_report native_peaks native_busy
 for pair in "${pairs[@]}"; do
     read -r key input to coder <<<"$pair"
-    from=${input#*.}
     count=$runs
     [ "$to" = png ] && count=$png_runs
     echo "whole_process: ${pair_names[$key]}, checking that the outputs agree" >&2
@@ -194,10 +193,10 @@ for pair in "${pairs[@]}"; do
     : >times
     for run in $(seq 1 "$count"); do
         echo "whole_process: ${pair_names[$key]}, run $run of $count" >&2
-        z=$(milliseconds_of zqhost_apply "in.$from" "zq.$to")
-        n=$(milliseconds_of native_apply "in.$from" "native.$to")
+        z=$(milliseconds_of zqhost_apply "$input" "zq.$to")
+        n=$(milliseconds_of native_apply "$input" "native.$to")
         m=$(milliseconds_of magick_filter "$input" "$coder:im.$to")
-        c=$(milliseconds_of magick_copy "in.$from" "$coder:copy.$to")
+        c=$(milliseconds_of magick_copy "$input" "$coder:copy.$to")
         echo "$z $m $c $n" >>times
     done
     report[$key]="$(awk '{ print $1 / 1000 }' times | summary) $(awk '{ print $2 / 1000 }' times | summary) \

@@ -667,6 +667,94 @@ errors_input_streams)
     expect_no_temporary "$scratch/out" "damaged inputs"
     ;;
 
+errors_hostile_inputs)
+    # One table of hostile files, each with what must happen to it: headers
+    # that claim far more than the file's bytes hold are refused at once
+    # (status 3, one line that says so, nothing written), and so is a tile
+    # taller than the picture whose data holds a tile of the picture's height. Each run has a generous time
+    # (a hang check) and an address space that a run holding what a header
+    # claims would pass: a gibibyte above what the host needs to start.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/small.png"
+    "$MAGICK" "$scratch/small.png" -quality 90 "JPEG:$scratch/small.jpg"
+    "$MAGICK" "$scratch/small.png" -interlace JPEG "JPEG:$scratch/progressive.jpg"
+    "$MAGICK" "$scratch/small.png" -compress none "TIFF:$scratch/small.tif"
+    "$MAGICK" "$scratch/small.png" -compress lzw -define tiff:tile-geometry=16x16 "TIFF:$scratch/tiled.tif"
+    "$MAGICK" "$scratch/small.png" -colors 16 -type palette -compress rle "BMP3:$scratch/small_rle.bmp"
+    mkdir -p "$scratch/in" "$scratch/out"
+    # claim_png W H NAME: the PNG's header says W x H (its CRC made right).
+    claim_png() {
+        perl -MCompress::Zlib -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
+            substr($d, 16, 8) = pack("NN", $ARGV[1], $ARGV[2]);
+            substr($d, 29, 4) = pack("N", crc32(substr($d, 12, 17))); binmode STDOUT; print $d' \
+            "$scratch/small.png" "$1" "$2" >"$scratch/in/$3"
+    }
+    # claim_jpeg IN W H NAME: the JPEG's frame header says W x H.
+    claim_jpeg() {
+        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>; my $at = 2;
+            while ($at + 4 < length $d) { my ($m, $n) = unpack("xCn", substr($d, $at, 4));
+                if ($m == 0xC0 || $m == 0xC2) { substr($d, $at + 5, 4) = pack("nn", $ARGV[2], $ARGV[1]); last }
+                $at += 2 + $n } binmode STDOUT; print $d' "$scratch/$1" "$2" "$3" >"$scratch/in/$4"
+    }
+    # tiff_entry IN TAG VALUE NAME: the first directory's entry TAG made a
+    # LONG of VALUE.
+    tiff_entry() {
+        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
+            my $dir = unpack("V", substr($d, 4, 4)); my $count = unpack("v", substr($d, $dir, 2));
+            for my $k (0 .. $count - 1) { my $at = $dir + 2 + 12 * $k;
+                substr($d, $at + 2, 10) = pack("vVV", 4, 1, $ARGV[2]) if unpack("v", substr($d, $at, 2)) == $ARGV[1] }
+            binmode STDOUT; print $d' "$scratch/$1" "$2" "$3" >"$scratch/in/$4"
+    }
+    claim_png 20000 2147483647 tall.png
+    claim_png 1 2147483647 column.png
+    claim_png 715827882 1 wide.png
+    claim_jpeg small.jpg 65500 65500 huge.jpg
+    claim_jpeg small.jpg 4000 4000 large.jpg
+    claim_jpeg progressive.jpg 16000 16000 progressive.jpg
+    tiff_entry small.tif 257 65535 tall.tif
+    tiff_entry tiled.tif 323 1048576 tall_tiles.tif
+    cp "$scratch/small_rle.bmp" "$scratch/in/rle.bmp"
+    put_le "$scratch/in/rle.bmp" 18 4 50000
+    put_le "$scratch/in/rle.bmp" 22 4 50000
+    cases=(
+        "tall.png|3|it claims 20000 x 2147483647 pixels but holds"
+        "column.png|3|it claims 1 x 2147483647 pixels but holds"
+        "wide.png|3|it claims 715827882 x 1 pixels but holds"
+        "huge.jpg|3|it claims 65500 x 65500 pixels but holds"
+        "large.jpg|3|it claims 4000 x 4000 pixels but holds"
+        "progressive.jpg|3|it claims 16000 x 16000 pixels but holds"
+        "tall.tif|3|it claims 37 x 65535 pixels but holds"
+        "tall_tiles.tif|3|the file is damaged or cut short: not enough data"
+        "rle.bmp|3|it claims 50000 x 50000 pixels but holds"
+    )
+    # The address space the host needs to start: Wine's 64-bit loader
+    # reserves about 1.7 GiB, its 32-bit one about 4 GiB.
+    limit_mib=1024
+    if [ -z "$native" ]; then
+        limit_mib=$((1792 + 1024))
+        pe=$(od -An -tu4 -j60 -N4 "$ZQHOST" | tr -d ' ')
+        [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$ZQHOST" | tr -d ' ')" = 014c ] && limit_mib=$((4096 + 1024))
+    fi
+    plain_launcher=("${zqhost_launcher[@]}")
+    zqhost_launcher=(timeout 300 prlimit --as=$((limit_mib << 20)) "${plain_launcher[@]}")
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r file expected line <<<"$entry"
+        zq apply "$scratch/in/$file" "$scratch/out/$file.bmp" --settings "$scratch/settings"
+        [ "$status" != 124 ] || fail "$file: still running after 300 s"
+        expect_status "$expected" "$file"
+        if [ "$expected" = 0 ]; then
+            [ -f "$scratch/out/$file.bmp" ] || fail "$file: nothing written"
+        else
+            expect_one_error_line "$file"
+            expect_stderr "cannot read the input image '$scratch/in/$file': $line" "$file"
+            expect_no_file "$scratch/out/$file.bmp" "$file"
+        fi
+    done
+    zqhost_launcher=("${plain_launcher[@]}")
+    expect_no_temporary "$scratch/out" "hostile inputs"
+    ;;
+
 errors_damaged_metadata)
     # Metadata that lies never stops the image: the piece is left out with one
     # line naming it, the rest comes through and the pixels are those of the

@@ -52,6 +52,9 @@ static ZqMeshStatus PatternFile(const char* pattern, char (&library_path)[kPathS
         *file = pattern;
         return ZQ_MESH_DONE;
     }
+    // "." and ".." would name the folder itself or the one above it.
+    if (!IsPlainFileName(pattern))
+        return Refuse(ZQ_MESH_NO_PATTERN, "the name is a folder's ('.' or '..'), not a file's", reason);
     if (!PatternFolderPath(library_path, pattern))
         return Refuse(ZQ_MESH_NO_PATTERN, "the pattern's path is longer than 255 characters", reason);
     *file = library_path;

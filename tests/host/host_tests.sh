@@ -999,7 +999,7 @@ patterns_listing)
     grep -q '^\* dots2\.bmp ' <<<"$listing" || fail "the selected pattern is not marked: $listing"
     [ "$(grep -c '^\*' <<<"$listing")" = 2 ] || fail "more than one pattern marked: $listing"
     for row in "core_header.bmp|the header is not the 40-byte form" "cut.bmp|the file is shorter than its header says" \
-        "folder.bmp|it cannot be opened"; do
+        "folder.bmp|not a regular file: it is a folder"; do
         grep -F " ${row%%|*} " <<<"$listing" | grep -qF "unreadable: ${row#*|}" ||
             fail "${row%%|*} not marked unreadable with '${row#*|}': $listing"
     done

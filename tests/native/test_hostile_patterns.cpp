@@ -128,3 +128,62 @@ TEST_F(HostilePatternRun, OneBitSixtyFourWideOverAnOddWidth)
     EXPECT_EQ(1, RunFilter(host, settings));
     EXPECT_TRUE(kit::InkRuleResult(original, 253, 8, kit::InkMapOfText(ink), kFill) == host.pixels);
 }
+
+// The pattern name comes from a settings file anyone may have written: only a
+// plain file name is looked for in the pattern folder. A name with a folder
+// part is a missing pattern, though the file it leads to is a good pattern;
+// natively a backslash or a colon is an ordinary character of a name.
+TEST_F(HostilePatternRun, OnlyPlainNamesAreLookedFor)
+{
+    const Bytes ink = hostile::BitmapFile(1, 1, 24, 0, 0, [](int32_t, int32_t) { return 0u; });
+    ASSERT_EQ(0, mkdir((module + "zq_mesh/sub").c_str(), 0755));
+    for (const char* file : {"outside.bmp", "zq_mesh/sub/inner.bmp", "zq_mesh/back\\slash.bmp",
+                             "zq_mesh/col:on.bmp", "zq_mesh/..bmp"})
+        WriteFileBytes(module + file, ink);
+    const struct {
+        const char* name;
+        bool loads;
+    } names[] = {
+        {"../outside.bmp", false},     // 1: up and out of the folder
+        {"sub/inner.bmp", false},      // 2: down into a folder of its own
+        {"./back\\slash.bmp", false},  // 3: "./" is a folder part too
+        {"back\\slash.bmp", true},     // 4: a backslash is part of the name
+        {"col:on.bmp", true},          // 5: so is a colon
+        {"..bmp", true},               // 6: dots inside a name are no folder
+    };
+    for (const auto& row : names) {
+        SCOPED_TRACE(row.name);
+        ExpectRun(settings, row.name, row.loads ? std::vector<std::string>{"#"} : std::vector<std::string>{});
+    }
+}
+
+// A run depends on its own settings folder alone: a short settings file
+// (four bytes, the red component) gives the default pattern with that red and
+// the rest of the defaults, before and after a run with another folder.
+TEST_F(HostilePatternRun, ShortSettingsFileRunsAlikeAfterAnotherRun)
+{
+    const auto black = [](int32_t, int32_t) { return 0u; };
+    WriteFileBytes(module + "zq_mesh/mesh1.bmp", hostile::BitmapFile(1, 1, 24, 0, 0, black));
+    WriteFileBytes(module + "zq_mesh/other.bmp",
+                   hostile::BitmapFile(2, 1, 24, 0, 0, [](int32_t x, int32_t) { return x ? 0xFFFFFFu : 0u; }));
+    const std::string other = MakeScratchDir("other_settings");
+    WriteSettings(other, 10, 20, 30, "other.bmp");
+    WriteFileBytes(settings + "zq_mesh.dat", {200, 0, 0, 0});
+
+    const auto run = [](const std::string& dir, kit::MemoryImage& host) {
+        kit::FillImage(host, 4, 3);
+        return RunFilter(host, dir);
+    };
+    kit::MemoryImage first, between, after;
+    const Bytes painted = [] {
+        kit::MemoryImage image;
+        kit::FillImage(image, 4, 3);
+        const uint8_t fill[3] = {0, 0, 200};
+        return kit::InkRuleResult(image.pixels, 4, 3, kit::InkMapOfText({"#"}), fill);
+    }();
+    EXPECT_EQ(1, run(settings, first));
+    EXPECT_TRUE(painted == first.pixels) << "the default pattern, red 200, the rest black";
+    EXPECT_EQ(1, run(other, between));
+    EXPECT_EQ(1, run(settings, after));
+    EXPECT_TRUE(first.pixels == after.pixels) << "the other run left nothing in the record";
+}

@@ -112,6 +112,63 @@ TEST_F(HostileRun, SpacesAndAnsiBytesInModuleFolderPatternAndSettings)
     }
 }
 
+// The pattern name comes from a settings file anyone may have written: only a
+// plain file name is looked for in the pattern folder. A name with a folder
+// part (either slash) is a missing pattern, though the file it leads to is a
+// good pattern; dots inside a name are no folder part.
+TEST_F(HostileRun, OnlyPlainNamesAreLookedFor)
+{
+    Install("module");
+    const std::vector<uint8_t> ink_file = kit::BmpBytes(kit::BmpPicture());  // one black pixel: ink
+    ASSERT_TRUE(CreateDirectoryA((module + "zq_mesh\\sub").c_str(), nullptr));
+    for (const char* file : {"outside.bmp", "zq_mesh\\sub\\inner.bmp", "zq_mesh\\..bmp", "zq_mesh\\a..b.bmp"})
+        WriteFileBytes(module + file, ink_file);
+    const struct {
+        const char* name;
+        bool loads;
+    } names[] = {
+        {"..\\outside.bmp", false},  // 1: up and out of the folder
+        {"../outside.bmp", false},    // 2: the other slash
+        {"sub\\inner.bmp", false},   // 3: down into a folder of its own
+        {"..bmp", true},              // 4: dots inside a name are no folder
+        {"a..b.bmp", true},           // 5
+    };
+    for (const auto& row : names) {
+        SCOPED_TRACE(row.name);
+        ExpectRun(row.name, row.loads ? std::vector<std::string>{"#"} : std::vector<std::string>{});
+    }
+}
+
+// A run depends on its own settings folder alone: a short settings file
+// (four bytes, the red component) gives the default pattern with that red and
+// the rest of the defaults, before and after a run with another folder.
+TEST_F(HostileRun, ShortSettingsFileRunsAlikeAfterAnotherRun)
+{
+    Install("module");
+    WriteFileBytes(module + "zq_mesh\\mesh1.bmp", kit::BmpBytes(kit::BmpPicture()));
+    kit::BmpPicture other_picture;
+    other_picture.width = 2;
+    other_picture.pixels = {0xFFFFFF, 0x000000};
+    WriteFileBytes(module + "zq_mesh\\other.bmp", kit::BmpBytes(other_picture));
+    const std::string other = MakeScratchDir("other_settings");
+    WriteSettings(other, 10, 20, 30, "other.bmp");
+
+    const uint8_t red_only[3] = {0, 0, 200};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first run" : "after a run with another folder");
+        WriteFileBytes(settings + "zq_mesh.dat", {200, 0, 0, 0});
+        kit::MemoryImage host;
+        kit::FillImage(host, 4, 3);
+        const std::vector<uint8_t> expected =
+            kit::InkRuleResult(host.pixels, host.width, host.height, kit::InkMapOfText({"#"}), red_only);
+        EXPECT_EQ(1, RunFilterOn(plugin, window, host, settings));
+        EXPECT_TRUE(expected == host.pixels);
+        kit::MemoryImage other_host;
+        kit::FillImage(other_host, 4, 3);
+        EXPECT_EQ(1, RunFilterOn(plugin, window, other_host, other));
+    }
+}
+
 // Saves through the Windows file calls: the old file stays byte for byte and
 // the next load reads it.
 namespace {

@@ -5,6 +5,7 @@
 #include "host/base/folders.h"
 #include "host/base/report.h"
 #include "host/codecs/image_formats.h"
+#include "host/patterns/pattern_files.h"
 #include "host/platform/output_file.h"
 #include "host/platform/progress.h"
 #include "host/platform/system_folders.h"
@@ -64,12 +65,17 @@ static void EndApplyRun(ApplyRun* run)
 static void ReportFilterFailure(const char* settings_dir, const char* plugin_path)
 {
     LoadSettings(settings_dir);
-    const char* name = mesh_settings.pattern_name;
-    int name_length = static_cast<int>(strnlen(name, sizeof mesh_settings.pattern_name - 1));
+    char name[sizeof mesh_settings.pattern_name];
+    snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
+    // Why, as the plug-in's own loader sees the file.
+    PatternFacts facts;
+    UsePluginFolder(plugin_path);
+    DescribePatternFile(name, &facts);
     int folder_length = static_cast<int>(FolderLengthOf(plugin_path));
-    ReportError("the filter could not start: pattern missing or unreadable: '%.*s' (looked for in "
+    ReportError("the filter could not start: pattern missing or unreadable: '%s'%s%s (looked for in "
                 "%.*s%s, settings from %s%s).",
-                name_length, name, folder_length, plugin_path, kPatternFolder, settings_dir, kSettingsFileName);
+                name, facts.refusal ? ": " : "", facts.refusal ? facts.refusal : "", folder_length, plugin_path,
+                kPatternFolder, settings_dir, kSettingsFileName);
 }
 
 static int RunFilter(ApplySession* session, ApplyRun* run)

@@ -661,7 +661,8 @@ errors_usage)
     usage_case "two components" config --color 1,2
     usage_case "negative component" config --color -1,0,0
     usage_case "pattern with a folder" config --pattern ../elsewhere.bmp
-    usage_case "pattern with a backslash" config --pattern 'sub\name.bmp'
+    # Natively a backslash is part of a name (see config_pattern_check).
+    [ -z "$native" ] && usage_case "pattern with a backslash" config --pattern 'sub\name.bmp'
     usage_case "pattern too long" config --pattern "$(head -c 256 /dev/zero | tr '\0' a).bmp"
     for threads in 0 1025 -1 4x ""; do
         usage_case "--threads '$threads'" apply a.png b.png --threads "$threads"

@@ -208,7 +208,7 @@ static int ApplyPage(ApplySession* session, const char* input, ImageFormat forma
 static int ApplySteps(ApplySession* session, const char* input, const char* output, ApplyRun* run)
 {
     char why[kReasonSize] = "";
-    // The output is checked first: a bad name or folder costs no work.
+    // The output's name is checked first: a format zqhost cannot write costs no work.
     const ImageFormat format = FormatOfFileName(output);
     if (format == kFormatNone) {
         char extensions[kFormatListSize];
@@ -216,13 +216,15 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         ReportError("cannot write the output image '%s': use a name ending in %s.", output, extensions);
         return kExitOutputImage;
     }
-    if (!BeginOutputFile(output, &run->output, why)) {
-        ReportError("cannot write the output image '%s': %s.", output, why);
-        return kExitOutputImage;
-    }
     if (!OpenInputImage(input, &run->source, why)) {
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;
+    }
+    // Made once the input is open: an input that cannot be read, or one whose
+    // first bytes are slow to come, finds no file of the output made.
+    if (!BeginOutputFile(output, &run->output, why)) {
+        ReportError("cannot write the output image '%s': %s.", output, why);
+        return kExitOutputImage;
     }
     int32_t first = 0;
     int32_t last = 0;

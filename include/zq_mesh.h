@@ -133,7 +133,7 @@ typedef struct ZqMeshProgress {
 typedef enum ZqMeshStatus {
     ZQ_MESH_DONE = 0,               /* every row read, painted and handed back */
     ZQ_MESH_CANCELLED = 1,          /* a row callback returned 0; the rows before it were handed back */
-    ZQ_MESH_NO_PATTERN = 2,         /* no file by that name or path */
+    ZQ_MESH_NO_PATTERN = 2,         /* no file by that name or path (or a link to nothing) */
     ZQ_MESH_UNREADABLE_PATTERN = 3, /* the file is there but cannot be read as a pattern (reason says why) */
     ZQ_MESH_IMAGE_TOO_LARGE = 4,    /* a row that wide cannot be held in memory */
     ZQ_MESH_NO_MEMORY = 5,          /* the memory for the run could not be had */

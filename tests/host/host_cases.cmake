@@ -29,4 +29,7 @@ set(ZQ_HOST_SHARED_CASES
     errors_input_streams
     errors_output_streams
     errors_settings
+    errors_crash
+    hostile_pattern_entries
+    apply_keeps_mode
 )

@@ -3,15 +3,18 @@
 // back) or read and tiled correctly where the file is one the design reads.
 #include "fuzz/hostile_patterns.h"
 #include "pattern/convert.h"
+#include "pattern/dib.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "support/fixtures.h"
+#include "tests/kit/hostile_entries_posix.h"
 #include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,11 +91,38 @@ TEST_F(HostilePatternRun, EveryHeaderByteFlipped)
     }
 }
 
-TEST_F(HostilePatternRun, FolderNamedLikeAPatternAndMissingFile)
+// The other entries a pattern folder may hold: each is refused for what it
+// is, without waiting (a FIFO without a writer) and without reading more than
+// its header, or read as its ink map says; gigabytes no header asks for cost
+// nothing. A run that waits is ended by the alarm: a hang check, not a timing.
+TEST_F(HostilePatternRun, EachEntryIsRefusedWithoutWaitingOrRead)
 {
-    ASSERT_EQ(0, mkdir((module + "zq_mesh/folder.bmp").c_str(), 0755));
-    ExpectRun(settings, "folder.bmp", {});
+    alarm(120);
+    for (const hostile::HostileEntry& entry : hostile::HostileEntries()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(1, kit::MakeHostileEntry(module + "zq_mesh/", entry));
+        const std::string name = entry.name + ".bmp";
+        PosixResetBlockBytesPeak();
+        const size_t held = PosixBlockBytesHeld();
+        ExpectRun(settings, name, entry.ink);
+        EXPECT_LT(PosixBlockBytesPeak() - held, size_t{1} << 20) << "the file was read beyond its header";
+        const char* why = nullptr;
+        PackedDib* dib = LoadPackedDibTellingWhy((module + "zq_mesh/" + name).c_str(), &why);
+        EXPECT_EQ(entry.refusal == nullptr, dib != nullptr);
+        if (entry.refusal) {
+            EXPECT_STREQ(entry.refusal, why);
+        }
+        FreeBlock(dib);
+    }
+    alarm(0);
+}
+
+TEST_F(HostilePatternRun, MissingFile)
+{
     ExpectRun(settings, "absent.bmp", {});
+    const char* why = nullptr;
+    EXPECT_EQ(nullptr, LoadPackedDibTellingWhy((module + "zq_mesh/absent.bmp").c_str(), &why));
+    EXPECT_STREQ(kNoSuchFile, why);
 }
 
 // A file the fuzzer found while the ink pass was being reworked: a 1-bit

@@ -1,8 +1,10 @@
 // Hostile files and paths against the plug-in itself, loaded as a host loads
-// it: the table of bad pattern files, a folder named like a pattern, paths at
-// 254, 255 and 256 characters, folders and names with spaces and ANSI bytes.
-// Through the core library on the Windows file calls: saves that must leave
-// the old file, and a pattern folder that changes between the two passes.
+// it: the table of bad pattern files and the entries of the table of other
+// entries that Windows makes, names that lead out of the pattern folder, a
+// short settings file, paths at 254, 255 and 256 characters, folders and
+// names with spaces and ANSI bytes. Through the core library on the Windows
+// file calls: saves that must leave the old file, and a pattern folder that
+// changes between the two passes.
 #include "fuzz/hostile_patterns.h"
 #include "support/plugin.h"
 
@@ -16,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <windows.h>
+#include <winioctl.h>
 
 namespace {
 
@@ -80,6 +85,37 @@ TEST_F(HostileRun, EachPatternFileIsRefusedCleanlyOrReadCorrectly)
     }
     ASSERT_TRUE(CreateDirectoryA((module + "zq_mesh\\folder.bmp").c_str(), nullptr));
     ExpectRun("folder.bmp", {});
+}
+
+// The entries of the hostile table that Windows makes: a folder, and files of
+// 2 GiB that are a few bytes and then a hole. Each is refused or read as the
+// table says. (FIFOs and links are made on the Linux side by the host tests.)
+TEST_F(HostileRun, EntriesOfTheHostileTableThatWindowsMakes)
+{
+    Install("module");
+    for (const hostile::HostileEntry& entry : hostile::HostileEntries()) {
+        const std::string name = entry.name + ".bmp";
+        const std::string path = module + "zq_mesh\\" + name;
+        if (entry.form == hostile::EntryForm::kFolder) {
+            ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << name;
+        } else if (entry.form == hostile::EntryForm::kSparseFile) {
+            HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file) << name;
+            DWORD done = 0;
+            DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+            DWORD written = 0;
+            if (!entry.head.empty())
+                WriteFile(file, entry.head.data(), static_cast<DWORD>(entry.head.size()), &written, nullptr);
+            LARGE_INTEGER end;
+            end.QuadPart = static_cast<LONGLONG>(entry.size);
+            EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << name;
+            CloseHandle(file);
+        } else {
+            continue;
+        }
+        ExpectRun(name, entry.ink);
+        if (entry.form == hostile::EntryForm::kSparseFile) DeleteFileA(path.c_str());
+    }
 }
 
 // Module folder, "zq_mesh\" and name join into 255 characters at most.

@@ -21,6 +21,9 @@ static const OptionDescription kOptions[] = {
     {"--keep-orientation", nullptr, kOptionKeepOrientation,
      "lay the pattern on the pixels as stored and keep the EXIF orientation (default: turned upright first)"},
     {"--page", "N", kOptionPage, "the page of a multi-page TIFF to write into a one-page format (1 the first)"},
+    {"--max-memory", "MIB", kOptionMaxMemory,
+     "the most a reader may hold of a whole picture, in MiB (default: a quarter of the machine's memory)"},
+    {"--strict", nullptr, kOptionStrict, "refuse an input with damaged data instead of passing over it with a note"},
     {"--sheet", "OUT.png", kOptionSheet, "draw every listed pattern into one PNG picture"},
     {"--plugin", "PATH", kOptionPlugin, kPluginOptionHelp},
     {"--settings", "DIR", kOptionSettings, kSettingsOptionHelp},
@@ -30,7 +33,7 @@ static const CommandDescription kCommands[] = {
     {"apply", kCommandApply, -1,
      kOptionOutDir | kOptionFormat | kOptionPattern | kOptionColor | kOptionKeepGoing | kOptionStopOnError |
          kOptionThreads | kOptionQuality | kOptionSubsampling | kOptionCompression | kOptionKeepOrientation |
-         kOptionPage | kOptionPlugin | kOptionSettings,
+         kOptionPage | kOptionMaxMemory | kOptionStrict | kOptionPlugin | kOptionSettings,
      "run the filter over image files",
      "zqhost apply IN OUT [options]\n"
      "zqhost apply IN... --out-dir DIR [--format FORMAT] [options]",

@@ -22,6 +22,8 @@ enum OptionBit : unsigned {
     kOptionCompression = 1u << 13,
     kOptionKeepOrientation = 1u << 14,
     kOptionPage = 1u << 15,
+    kOptionMaxMemory = 1u << 16,
+    kOptionStrict = 1u << 17,
 };
 
 struct OptionDescription {

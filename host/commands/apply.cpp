@@ -12,6 +12,7 @@
 #include "host/patterns/pattern_files.h"
 #include "host/platform/batch_files.h"
 #include "host/platform/interrupts.h"
+#include "host/platform/machine.h"
 #include "host/platform/system_folders.h"
 #include "plugin/settings.h"
 
@@ -131,6 +132,11 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.writing.compression = line.compression;
     choices.keep_orientation = line.keep_orientation;
     choices.page = line.page;
+    // By default a reader may hold a quarter of the machine's memory.
+    choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
+                                                     : MachineMemoryBytes() / 4;
+    choices.reading.strict = line.strict;
+    choices.reading.upright = !line.keep_orientation;
     status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);

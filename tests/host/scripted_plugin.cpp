@@ -44,8 +44,9 @@ static void ReadScript(const char* settings_dir, char (&word)[32])
     fclose(file);
 }
 
-// A store the compiler cannot drop: the fault happens where it stands.
-static void WriteThroughNull()
+// A store the compiler cannot drop: the fault happens where it stands, also in
+// the sanitized build, whose checks would otherwise end the process first.
+__attribute__((no_sanitize("null", "address"))) static void WriteThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;

@@ -292,6 +292,23 @@ apply_output_formats)
     done
     "$IDENTIFY" -format '%m' "$scratch/out.bmp" | grep -qx 'BMP3\?' || fail "out.bmp is no BMP file"
     "$IDENTIFY" -format '%m' "$scratch/out.TIFF" | grep -qx TIFF || fail "out.TIFF is no TIFF file"
+    # A picture of many bands (encoded side by side, joined by restart
+    # markers), in each subsampling: a file the strict checkers take, which
+    # libjpeg-turbo and ImageMagick decode alike, at 4:4:4 near the filter's
+    # picture.
+    "$MAGICK" -size 999x1501 -seed 4 plasma:fractal -attenuate 0.2 +noise Gaussian "BMP3:$scratch/tall.bmp"
+    expected_image "$scratch/tall.bmp" "$patterns_dir/$pattern" 255,0,128 "$scratch/tall_expected.png"
+    for subsampling in 444 422 420; do
+        output="$scratch/tall$subsampling.jpg"
+        zq apply "$scratch/tall.bmp" "$output" --settings "$scratch/settings" --subsampling "$subsampling"
+        expect_status 0 "the tall picture at $subsampling"
+        jpeginfo -c "$output" | grep -q ' OK' || fail "jpeginfo refuses $output: $(jpeginfo -c "$output")"
+        djpeg -strict "$output" >"$scratch/tall.ppm" || fail "djpeg -strict refuses $output"
+        [ "$(LC_ALL=C grep -c -a $'\xff\xd0' "$output" || true)" -ge 1 ] || fail "$output has no restart marker"
+        same_pixels "$scratch/tall.ppm" "$output" "djpeg and ImageMagick on $output"
+        # Halved chroma blurs the one-pixel mesh's colour, as it should.
+        [ "$subsampling" != 444 ] || similar_pixels "$output" "$scratch/tall_expected.png" "$output"
+    done
     # JPEG is lossy: an all-ink pattern gives one flat colour, which survives it.
     make_pattern ink -size 2x2 xc:black -type truecolor
     zq config --settings "$scratch/ink" --pattern "$pattern" --color 40,160,220

@@ -34,4 +34,7 @@ set(ZQ_HOST_SHARED_CASES
     errors_hostile_inputs
     errors_output_streams
     errors_settings
+    errors_crash
+    hostile_pattern_entries
+    apply_keeps_mode
 )

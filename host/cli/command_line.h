@@ -55,5 +55,6 @@ int ParseCommandLine(int argc, char** argv, HostCommandLine* line);
 int ParseColor(const char* text, int32_t* red, int32_t* green, int32_t* blue);
 
 // A pattern file name as the settings file holds it: 1 to 255 characters,
-// no folder part.
+// a plain file name as the plug-in takes it (IsPlainFileName: no folder part,
+// not "." or "..").
 int IsPatternFileName(const char* name);

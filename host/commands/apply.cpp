@@ -5,6 +5,7 @@
 #include "host/apply/run_settings.h"
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/cli/settings_options.h"
 #include "host/commands/commands.h"
@@ -94,7 +95,8 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
         const BatchJob& job = batch->jobs[i];
         if (numbered) {
             fprintf(stderr, "[%lu/%lu] %s -> %s\n", static_cast<unsigned long>(i + 1),
-                    static_cast<unsigned long>(total), job.input.c_str(), job.output.c_str());
+                    static_cast<unsigned long>(total), PrintableText(job.input.c_str()).c_str(),
+                    PrintableText(job.output.c_str()).c_str());
             fflush(stderr);
         }
         int status = ApplyImageFile(&batch->session, job.input.c_str(), job.output.c_str());

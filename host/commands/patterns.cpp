@@ -2,6 +2,7 @@
 // a sheet of all of them.
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/commands/commands.h"
 #include "host/patterns/pattern_files.h"
@@ -25,7 +26,7 @@ static int WriteSheet(const HostCommandLine& line)
     int32_t green = line.has_color ? line.green : mesh_settings.green;
     int32_t blue = line.has_color ? line.blue : mesh_settings.blue;
     if (!WritePatternSheet(line.sheet, tiles, pattern_library.count, red, green, blue)) return kExitOutputImage;
-    printf("sheet: %s\n", line.sheet);
+    printf("sheet: %s\n", PrintableText(line.sheet).c_str());
     return kExitOk;
 }
 

@@ -10,21 +10,33 @@
 #include <cstdlib>
 #include <cstring>
 
-int IsFileInPatternFolder(const char* name)
+// Opens the pattern file as the plug-in would; kNoFile with *why when not.
+static FileHandle OpenPatternFile(const char* name, const char** why)
 {
     char path[kPathSize];
-    if (!PatternFolderPath(path, name)) return 0;
-    FileHandle file = OpenBitmapFile(path);
-    if (file == kNoFile) return 0;
-    CloseBitmapFile(file);
-    return 1;
+    if (!PatternFolderPath(path, name)) {
+        *why = kNoSuchFile;
+        return kNoFile;
+    }
+    return OpenBitmapFileTellingWhy(path, why);
 }
 
 int CheckPatternInFolder(const char* name, const char* ending)
 {
-    if (IsFileInPatternFolder(name)) return 1;
+    const char* why = nullptr;
+    FileHandle file = OpenPatternFile(name, &why);
+    if (file != kNoFile) {
+        CloseBitmapFile(file);
+        return 1;
+    }
     char folder[kPathSize];
     PatternFolderPath(folder, "");
+    // Something of that name is there, and it says what it is; the nearest
+    // names would only name it again.
+    if (why != kNoSuchFile) {
+        ReportError("'%s' in %s is no pattern file: %s%s", name, folder, why, ending);
+        return 0;
+    }
     if (!BuildPatternLibrary(folder) || pattern_library.count == 0) {
         FreePatternLibrary();
         ReportError("no pattern file '%s' in %s (it holds no patterns)%s", name, folder, ending);
@@ -62,6 +74,10 @@ void DescribePatternFile(const char* name, PatternFacts* facts)
     char path[kPathSize];
     if (!PatternFolderPath(path, name)) {
         facts->refusal = "its path is longer than 255 characters";
+        return;
+    }
+    if (!IsPlainFileName(name)) {
+        facts->refusal = "it is not a plain file name, and the plug-in looks in its pattern folder only";
         return;
     }
     // As LoadPattern24 does it, keeping the loader's reason and the file's

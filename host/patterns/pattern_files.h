@@ -10,13 +10,11 @@
 // The folder and its files' paths are plugin/pattern_folder.h's PatternFolderPath
 // (the plug-in's own rule: nowhere without a module folder).
 
-// 1 when a file of that name lies in the pattern folder (one the plug-in can
-// open; its content is not looked at).
-int IsFileInPatternFolder(const char* name);
-
 // Refuses a pattern name that is not a file in the pattern folder: one line
-// naming the folder and the nearest pattern names, ended by `ending` (".", or
-// a hint and its full stop). 1 when the file is there.
+// naming the folder and the nearest pattern names, or what the entry of that
+// name is when it is no regular file (a folder, a FIFO, a link to nothing),
+// ended by `ending` (".", or a hint and its full stop). 1 when the file is
+// there.
 int CheckPatternInFolder(const char* name, const char* ending);
 
 // What the plug-in's loader makes of a pattern file.
@@ -29,5 +27,6 @@ struct PatternFacts {
     const char* refusal;  // why it cannot be used, when not readable
 };
 
-// Loads the pattern file `name` as the filter does and fills facts.
+// Loads the pattern file `name` as the filter does and fills facts; a name
+// that is not plain (IsPlainFileName) is refused as the filter refuses it.
 void DescribePatternFile(const char* name, PatternFacts* facts);

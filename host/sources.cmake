@@ -21,6 +21,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/apply/batch_plan.cpp
     host/apply/run_settings.cpp
     host/apply/wildcard.cpp
+    host/cli/color_text.cpp
     host/cli/command_line.cpp
     host/cli/command_table.cpp
     host/cli/settings_options.cpp

@@ -46,6 +46,7 @@ set(ZQ_HOST_SEAMS
     sheet_text
     system_error
     system_folders
+    terminal
 )
 # The program's entry, platform-free too; kept apart so that the test
 # programs, which bring their own, never link it. Absolute already.

@@ -92,8 +92,7 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
         ReportFilterFailure(session->settings_dir, session->plugin.path);
         return kExitFilterFailed;
     }
-    // A plug-in that never reported its end still leaves the console tidy.
-    if (!ProgressBarFinished()) fputc('\n', stderr);
+    EndProgressBar();
     return kExitOk;
 }
 
@@ -214,6 +213,7 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }
+    run->output.keep_existing = session->choices.no_clobber;
     if (!OpenInputImage(input, &run->source, why)) {
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;

@@ -12,6 +12,7 @@ struct ApplyChoices {
     ImageWriteSettings writing;
     int keep_orientation;  // the pattern on the pixels as stored, the EXIF orientation kept
     int32_t page;          // 1 …: the page of a multi-page input to write; 0 for every page
+    int no_clobber;        // an output that exists when it is complete is left as it is
 };
 
 // What stays loaded from one image file to the next.

@@ -83,6 +83,10 @@ static int TakeOptionValue(const CommandDescription* command, const OptionDescri
         // A name with a folder part is a pattern file's path, anything else
         // a name in the pattern folders.
         if (FileNameOf(value) != value) {
+            if (command->command == kCommandConfig)
+                return UsageError(command, "config writes a pattern name into the settings, not a path like '%s': "
+                                           "put the file into your own pattern folder and give its name, or give "
+                                           "the path to apply --pattern.", value);
             if (strlen(value) >= kPathSize || !*FileNameOf(value))
                 return UsageError(command, "--pattern wants the path of a file (at most %u characters), not '%s'.",
                                   static_cast<unsigned>(kPathSize - 1), value);

@@ -16,6 +16,7 @@ struct OutputFile {
     void* handle;                          // the temporary file open for writing; null when not
     char why[kReasonSize];                 // why the first failed write failed
     int write_failed;
+    int keep_existing;                     // set after BeginOutputFile: the commit never replaces a file
 };
 
 // Checks the output name and creates the temporary file beside it, so that an
@@ -30,8 +31,9 @@ int WriteOutputAt(void* context, uint64_t offset, const uint8_t* bytes, size_t s
 // Reads back size bytes at offset of what was written (a writer that links
 // its parts, as TIFF's pages, reads its own file). 1 when all were there.
 int ReadOutputAt(void* context, uint64_t offset, uint8_t* bytes, size_t size);
-// Closes the temporary file and puts it in place of the final one. 0 with the
-// reason when not; the temporary file is then still there for
+// Closes the temporary file and puts it in place of the final one (with
+// keep_existing, only when no file of that name has come meanwhile). 0 with
+// the reason when not; the temporary file is then still there for
 // AbandonOutputFile.
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize]);
 // Closes and removes the temporary file of an output that is not going to be

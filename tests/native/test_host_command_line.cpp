@@ -178,7 +178,8 @@ TEST(HostCommandLine, RefusalsPrintTheProblemAndTheUsageOfThatCommandOnly)
         {{"apply", "a", "b", "--color="}, "--color wants R,G,B", "usage: zqhost apply"},
         {{"apply", "a", "b", "--out-dir"}, "--out-dir needs a value", "usage: zqhost apply"},
         {{"config", "-n"}, "-n does not belong to config", "usage: zqhost config"},           // 36
-        {{"config", "--pattern", "dir/"}, "--pattern wants the path of a file", "usage: zqhost config"},
+        {{"apply", "a", "b", "--pattern", "dir/"}, "--pattern wants the path of a file", "usage: zqhost apply"},
+        {{"config", "--pattern", "../x.bmp"}, "config writes a pattern name", "usage: zqhost config"},
         {{"config", "--pattern="}, "--pattern wants a pattern name", "usage: zqhost config"},
     };
     const char* usages[] = {"usage: zqhost apply", "usage: zqhost config", "usage: zqhost patterns",

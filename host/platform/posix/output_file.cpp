@@ -180,12 +180,24 @@ static int OutputFolderExists(const OutputFile& output)
     return IsFolder(folder);
 }
 
+// Renames unless the destination exists: in one step where the file system
+// can, else by a second link to the file, which fails alike.
+static int RenameKeepingExisting(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 1;
+    if (errno != EINVAL && errno != ENOSYS) return 0;
+    if (link(from, to) != 0) return 0;
+    unlink(from);
+    return 1;
+}
+
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 {
     if (!CloseOutput(output, 1, why)) return 0;
     if (!output->temporary_path[0]) return 1;
     HoldInterrupts();
-    int renamed = rename(output->temporary_path, output->final_path) == 0;
+    int renamed = output->keep_existing ? RenameKeepingExisting(output->temporary_path, output->final_path)
+                                        : rename(output->temporary_path, output->final_path) == 0;
     int error = errno;
     if (renamed) {
         pending_output[0] = '\0';
@@ -193,8 +205,10 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
     }
     ReleaseInterrupts();
     if (renamed) return 1;
-    SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(static_cast<unsigned long>(error))
-                                                     : "its folder no longer exists");
+    if (error == EEXIST) SetReason(why, "a file of that name came meanwhile, which --no-clobber leaves");
+    else
+        SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(static_cast<unsigned long>(error))
+                                                         : "its folder no longer exists");
     return 0;
 }
 

@@ -146,9 +146,13 @@ static int OutputFolderExists(const OutputFile& output)
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 {
     if (!CloseTemporaryFile(output, why)) return 0;
-    if (!MoveFileExA(output->temporary_path, output->final_path, MOVEFILE_REPLACE_EXISTING)) {
+    DWORD replace = output->keep_existing ? 0 : MOVEFILE_REPLACE_EXISTING;
+    if (!MoveFileExA(output->temporary_path, output->final_path, replace)) {
         DWORD error = GetLastError();
-        SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            SetReason(why, "a file of that name came meanwhile, which --no-clobber leaves");
+        else
+            SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
         return 0;
     }
     SetPendingOutput(nullptr);

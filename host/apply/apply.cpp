@@ -3,6 +3,7 @@
 
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/path_text.h"
 #include "host/base/report.h"
 #include "host/codecs/image_formats.h"
 #include "host/platform/output_file.h"
@@ -202,14 +203,16 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
 {
     char why[kReasonSize] = "";
     // The output is checked first: a bad name or folder costs no work.
-    const ImageFormat format = FormatOfFileName(output);
+    const int to_standard_output = IsStandardStream(output);
+    const ImageFormat format = to_standard_output ? session->choices.standard_output_format : FormatOfFileName(output);
     if (format == kFormatNone) {
         char extensions[kFormatListSize];
         ListFormats(kListWrittenExtensions, extensions);
         ReportError("cannot write the output image '%s': use a name ending in %s.", output, extensions);
         return kExitOutputImage;
     }
-    if (!BeginOutputFile(output, &run->output, why)) {
+    int begun = to_standard_output ? BeginStandardOutput(&run->output, why) : BeginOutputFile(output, &run->output, why);
+    if (!begun) {
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }

@@ -205,6 +205,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.keep_orientation = line.keep_orientation;
     choices.page = line.page;
     choices.no_clobber = line.no_clobber;
+    choices.standard_output_format = line.format;
     // Notes are not errors: -q leaves them out.
     QuietNotes(line.quiet);
     status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);

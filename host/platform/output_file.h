@@ -17,11 +17,18 @@ struct OutputFile {
     char why[kReasonSize];                 // why the first failed write failed
     int write_failed;
     int keep_existing;                     // set after BeginOutputFile: the commit never replaces a file
+    int to_standard_output;                // the temporary file is copied to stdout by the commit
 };
 
 // Checks the output name and creates the temporary file beside it, so that an
 // unwritable output is reported before any work. 0 with the reason when not.
 int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize]);
+// Standard output ("-"): the image is written into a temporary file in the
+// system's temporary folder and copied to stdout once complete, so that the
+// writers may seek as they do in a file and a reader never gets part of an
+// image that failed. A terminal is refused, as an image on it helps no one.
+// 0 with the reason when not.
+int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize]);
 // Opens the temporary file for the writes below. 0 with the reason when not.
 int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize]);
 // Writes bytes at offset of the temporary file; 1 on success. The first

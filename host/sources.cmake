@@ -13,6 +13,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/rows/row_sink.cpp
     host/rows/write_buffer.cpp
     host/patterns/nearest_names.cpp
+    host/patterns/pattern_choice.cpp
     host/patterns/pattern_files.cpp
     host/patterns/pattern_listing.cpp
     host/patterns/pattern_sheet.cpp

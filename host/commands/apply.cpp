@@ -9,16 +9,19 @@
 #include "host/base/report.h"
 #include "host/cli/settings_options.h"
 #include "host/commands/commands.h"
-#include "host/patterns/pattern_files.h"
+#include "host/patterns/pattern_choice.h"
 #include "host/platform/batch_files.h"
 #include "host/platform/file_facts.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/system_folders.h"
 #include "host/platform/terminal.h"
 #include "host/rows/progress_bar.h"
+#include "pattern/dib.h"
+#include "platform/platform.h"
 #include "plugin/settings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 struct ApplyBatch {
     std::vector<BatchJob> jobs;
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
+    char plugin_path[kPathSize];   // the plug-in loaded: the run folder's for a pattern from elsewhere
     ApplySession session;
 };
 
@@ -60,21 +64,58 @@ static int PlanJobs(const HostCommandLine& line, ApplyBatch* batch)
     return kExitOk;
 }
 
+// The pattern the run uses: --pattern's, else the settings', found where
+// the plug-in would look or in the user's own folder. A pattern from outside
+// the plug-in's folder is checked here as the plug-in will load it, so that
+// an unreadable file costs no work.
+static int ChoosePattern(const HostCommandLine& line, PatternChoice* choice)
+{
+    if (line.pattern) {
+        if (FindPattern(line.pattern, choice)) return kExitOk;
+        ReportPatternNotFound(line.pattern, ".");
+        return kExitUsage;
+    }
+    char name[kPatternSlotSize] = {};
+    memcpy(name, mesh_settings.pattern_name, strnlen(mesh_settings.pattern_name, sizeof name - 1));
+    // Not found anywhere: the plug-in says so when it does not start.
+    LocatePatternName(name, choice);
+    return kExitOk;
+}
+
+static int CheckPatternReadable(const PatternChoice& choice)
+{
+    if (!choice.source[0]) return kExitOk;
+    const char* why = nullptr;
+    PackedDib* pattern = LoadPackedDibTellingWhy(choice.source, &why);
+    if (pattern) {
+        FreeBlock(pattern);
+        return kExitOk;
+    }
+    ReportError("the filter could not start: the pattern '%s' is unreadable: %s.", choice.source, why);
+    return kExitFilterFailed;
+}
+
 // The user's settings folder, or with --pattern or --color one of the run's
-// own holding the user's settings with those set.
+// own holding the user's settings with those set; with a pattern from
+// outside the plug-in's folder that folder also holds the plug-in and the
+// pattern. A dry run checks the pattern and makes nothing.
 static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
 {
-    if (!ResolveSettingsDir(line.settings, 0, batch->settings_dir)) return kExitSettings;
-    if (!ChangesSettings(line)) return kExitOk;
-    if (line.pattern) {
-        char plugin_path[kPathSize];
-        if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
-        UsePluginFolder(plugin_path);
-        if (!CheckPatternInFolder(line.pattern, ".")) return kExitUsage;
-    }
+    int found = line.dry_run ? LookUpSettingsDir(line.settings, batch->settings_dir)
+                             : ResolveSettingsDir(line.settings, 0, batch->settings_dir);
+    if (!found) return kExitSettings;
+    if (!ResolvePluginPath(line.plugin, batch->plugin_path)) return kExitPluginMissing;
+    UsePluginFolder(batch->plugin_path);
     LoadSettings(batch->settings_dir);
-    SetSettingsFromLine(line);
+    PatternChoice choice = {};
+    int status = ChoosePattern(line, &choice);
+    if (status == kExitOk) status = CheckPatternReadable(choice);
+    if (status != kExitOk || line.dry_run) return status;
+    if (!ChangesSettings(line) && !choice.source[0]) return kExitOk;
+    SetSettingsFromLine(line, line.pattern || choice.source[0] ? choice.name : nullptr);
     if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
+    if (choice.source[0] && !PlacePatternInRun(batch->plugin_path, choice.source, choice.name, batch->plugin_path))
+        return kExitFailure;
     return kExitOk;
 }
 
@@ -193,8 +234,8 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
 static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
 {
     int status = PlanJobs(line, batch);
-    if (status == kExitOk && line.dry_run) return PrintPlan(line, *batch);
     if (status == kExitOk) status = PrepareSettings(line, batch);
+    if (status == kExitOk && line.dry_run) return PrintPlan(line, *batch);
     if (status == kExitOk && line.out_dir && !EnsureFolder(line.out_dir, "output folder", 0)) status = kExitOutputImage;
     if (status != kExitOk) return status;
     ApplyChoices choices = {};
@@ -208,7 +249,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.standard_output_format = line.format;
     // Notes are not errors: -q leaves them out.
     QuietNotes(line.quiet);
-    status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);
+    status = BeginApplySession(batch->plugin_path, batch->settings_dir, choices, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);
 }

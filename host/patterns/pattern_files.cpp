@@ -1,10 +1,7 @@
 #include "host/patterns/pattern_files.h"
 
-#include "host/base/report.h"
-#include "host/patterns/nearest_names.h"
 #include "pattern/convert.h"
 #include "pattern/dib.h"
-#include "pattern/library.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -18,28 +15,6 @@ int IsFileInPatternFolder(const char* name)
     if (file == kNoFile) return 0;
     CloseBitmapFile(file);
     return 1;
-}
-
-int CheckPatternInFolder(const char* name, const char* ending)
-{
-    if (IsFileInPatternFolder(name)) return 1;
-    char folder[kPathSize];
-    PatternFolderPath(folder, "");
-    if (!BuildPatternLibrary(folder) || pattern_library.count == 0) {
-        FreePatternLibrary();
-        ReportError("no pattern file '%s' in %s (it holds no patterns)%s", name, folder, ending);
-        return 0;
-    }
-    int nearest[kNearestNamesMax];
-    int found = NearestNames(name, pattern_library.name_table, pattern_library.count, nearest);
-    char list[3 * kPatternSlotSize + 8] = "";
-    for (int i = 0; i < found; ++i) {
-        if (i > 0) strcat(list, ", ");
-        strcat(list, pattern_library.name_table[nearest[i]]);
-    }
-    ReportError("no pattern file '%s' in %s (nearest: %s)%s", name, folder, list, ending);
-    FreePatternLibrary();
-    return 0;
 }
 
 // Pixels whose blue byte is 0, row by row through the loader's row access.
@@ -56,14 +31,9 @@ static int64_t CountInkPixels(const PackedDib* pattern, int32_t width, int32_t h
     return ink;
 }
 
-void DescribePatternFile(const char* name, PatternFacts* facts)
+void DescribePatternFile(const char* path, PatternFacts* facts)
 {
     memset(facts, 0, sizeof *facts);
-    char path[kPathSize];
-    if (!PatternFolderPath(path, name)) {
-        facts->refusal = "its path is longer than 255 characters";
-        return;
-    }
     // As LoadPattern24 does it, keeping the loader's reason and the file's
     // own bits per pixel.
     const char* why = nullptr;

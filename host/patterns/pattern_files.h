@@ -14,11 +14,6 @@
 // open; its content is not looked at).
 int IsFileInPatternFolder(const char* name);
 
-// Refuses a pattern name that is not a file in the pattern folder: one line
-// naming the folder and the nearest pattern names, ended by `ending` (".", or
-// a hint and its full stop). 1 when the file is there.
-int CheckPatternInFolder(const char* name, const char* ending);
-
 // What the plug-in's loader makes of a pattern file.
 struct PatternFacts {
     int readable;         // the filter and the preview can use it
@@ -29,5 +24,5 @@ struct PatternFacts {
     const char* refusal;  // why it cannot be used, when not readable
 };
 
-// Loads the pattern file `name` as the filter does and fills facts.
-void DescribePatternFile(const char* name, PatternFacts* facts);
+// Loads the pattern file at path as the filter does and fills facts.
+void DescribePatternFile(const char* path, PatternFacts* facts);

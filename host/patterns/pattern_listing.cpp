@@ -1,10 +1,10 @@
 #include "host/patterns/pattern_listing.h"
 
 #include "host/patterns/pattern_files.h"
-#include "pattern/library.h"
 #include "plugin/settings.h"
 
 #include <cinttypes>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -14,13 +14,20 @@ int IsPatternOfSettings(const char* name)
     return strncmp(name, mesh_settings.pattern_name, sizeof mesh_settings.pattern_name - 1) == 0;
 }
 
-static void PrintEntry(const char* name, int name_width)
+static void PrintEntry(const std::string& folder, const std::string& name, int name_width, int marked)
 {
     PatternFacts facts;
-    DescribePatternFile(name, &facts);
-    char mark = IsPatternOfSettings(name) ? '*' : ' ';
+    std::string path = folder + name;
+    if (path.size() < kPathSize) {
+        DescribePatternFile(path.c_str(), &facts);
+    } else {
+        facts = {};
+        facts.refusal = "its path is longer than 255 characters";
+    }
+    char mark = marked ? '*' : ' ';
     if (!facts.readable) {
-        printf("%c %-*s  %-11s %4s  %6s  unreadable: %s\n", mark, name_width, name, "-", "-", "-", facts.refusal);
+        printf("%c %-*s  %-11s %4s  %6s  unreadable: %s\n", mark, name_width, name.c_str(), "-", "-", "-",
+               facts.refusal);
         return;
     }
     char size[24];
@@ -28,25 +35,39 @@ static void PrintEntry(const char* name, int name_width)
     int64_t pixels = static_cast<int64_t>(facts.width) * facts.height;
     double share = 100.0 * static_cast<double>(facts.ink_pixels) / static_cast<double>(pixels);
     const char* note = facts.bits == 16 || facts.bits == 32 ? "  rows of 16 and 32 bits read as all ink" : "";
-    printf("%c %-*s  %-11s %4u  %5.1f%%%s\n", mark, name_width, name, size, facts.bits, share, note);
+    printf("%c %-*s  %-11s %4u  %5.1f%%%s\n", mark, name_width, name.c_str(), size, facts.bits, share, note);
 }
 
-void PrintPatternListing(const char* settings_file)
+// Prints the folder's entries; *marked becomes 1 once the settings' pattern
+// has been marked, so that a name in both folders is marked where the
+// plug-in takes it from.
+static void PrintFolder(const PatternFolderList& list, int name_width, int* marked)
 {
-    char folder[kPathSize];
-    PatternFolderPath(folder, "");
-    int name_width = 4;
-    int selected_listed = 0;
-    for (int32_t i = 0; i < pattern_library.count; ++i) {
-        int length = static_cast<int>(strlen(pattern_library.name_table[i]));
-        if (length > name_width) name_width = length;
-        selected_listed |= IsPatternOfSettings(pattern_library.name_table[i]);
+    for (const std::string& name : list.names) {
+        int selected = !*marked && IsPatternOfSettings(name.c_str());
+        *marked |= selected;
+        PrintEntry(list.folder, name, name_width, selected);
     }
-    printf("patterns in %s, in the folder's order (the dialog lists at most %d):\n", folder, kMaxPatterns);
+}
+
+void PrintPatternListing(const PatternFolderList& shipped, const PatternFolderList& own, const char* settings_file)
+{
+    int name_width = 4;
+    for (const PatternFolderList* list : {&shipped, &own})
+        for (const std::string& name : list->names)
+            if (static_cast<int>(name.size()) > name_width) name_width = static_cast<int>(name.size());
+    printf("patterns in %s, in the folder's order (the dialog lists at most %d):\n", shipped.folder.c_str(),
+           kMaxPatterns);
     printf("  %-*s  %-11s %4s  %6s\n", name_width, "name", "size", "bits", "ink");
-    for (int32_t i = 0; i < pattern_library.count; ++i) PrintEntry(pattern_library.name_table[i], name_width);
+    int marked = 0;
+    PrintFolder(shipped, name_width, &marked);
+    if (!own.names.empty()) {
+        printf("your own patterns in %s (zqhost finds them; the dialog lists the folder above only):\n",
+               own.folder.c_str());
+        PrintFolder(own, name_width, &marked);
+    }
     int name_length = static_cast<int>(strnlen(mesh_settings.pattern_name, sizeof mesh_settings.pattern_name - 1));
-    if (selected_listed)
+    if (marked)
         printf("* the pattern of the settings in %s\n", settings_file);
     else
         printf("the settings in %s name '%.*s', which is not in this list\n", settings_file, name_length,

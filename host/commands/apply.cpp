@@ -120,8 +120,8 @@ static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
 }
 
 // What stderr gets for each file: the bar where a person watches, a line
-// per finished file where it goes into a log, or with -q nothing but errors
-// and the summary.
+// per finished file where it goes into a log (after the error of one that
+// failed), or with -q nothing but errors and the summary.
 enum FileReports { kReportBar, kReportLines, kReportQuiet };
 
 static FileReports ReportsFor(const HostCommandLine& line)
@@ -216,6 +216,7 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
             continue;
         }
         ++counts.failed;
+        if (reports == kReportLines) PrintJobLine(stderr, i, total, job, "failed");
         if (first_failure == kExitOk) first_failure = status;
         // The filter refuses to start for want of its pattern, which every
         // file after this one would meet alike. (A run that went wrong once

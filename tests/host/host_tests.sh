@@ -52,6 +52,8 @@ expect_stdout() {
 expect_no_file() {
     [ ! -e "$1" ] || fail "$2: $1 exists"
 }
+# stderr as a log holds it: its lines without Windows' carriage returns.
+log_text() { tr -d '\r' <"$scratch/stderr"; }
 
 # make_pattern NAME IMAGEMAGICK-ARGS...: writes a pattern with the 40-byte
 # header the plug-in reads and sets $pattern to its file name.
@@ -177,7 +179,8 @@ interrupt_batch() {
     shift 2
     # A subshell that becomes zqhost: a plain command put in the background
     # would start with SIGINT ignored, as a script's background jobs do.
-    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" \
+    # With the bar each file's line comes before its work.
+    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr") &
     local launcher=$!
     for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
@@ -235,7 +238,7 @@ apply_png)
     make_source "$rel/in.png"
     zq config --settings "$rel/settings" --pattern "$pattern" --color 200,100,50
     expect_status 0 "config"
-    zq apply "$rel/in.png" "$rel/out.png" --settings "$rel/settings"
+    zq apply "$rel/in.png" "$rel/out.png" --settings "$rel/settings" --progress
     expect_status 0 "apply"
     expect_stderr "] 100%" "apply"
     expected_image "$rel/in.png" "$patterns_dir/$pattern" 200,100,50 "$rel/expected.png"
@@ -370,11 +373,12 @@ apply_in_place)
 
 apply_progress)
     # 12 rows: the plug-in reports 0, 41 and 83 before rows 0, 5 and 10, then
-    # its end; the bar is drawn once per new percentage and finished at the end.
+    # its end; the bar (--progress: stderr is a file here) is drawn once per
+    # new percentage and finished at the end.
     make_pattern clear -size 2x2 xc:white -type truecolor
     zq config --settings "$scratch/settings" --pattern "$pattern"
     "$MAGICK" -size 9x12 gradient:white-navy -depth 8 "PNG24:$scratch/in.png"
-    zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/settings"
+    zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/settings" --progress
     expect_status 0 "apply"
     percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9%\n' | tr '\n' ' ')
     [ "$percentages" = "0% 41% 83% 100% " ] || fail "progress bar showed: $percentages"
@@ -384,10 +388,29 @@ apply_progress)
     # 1000 rows: every percentage comes twice (rows 0 and 5 both give 0), and
     # is drawn once.
     "$MAGICK" -size 3x1000 xc:gray "PNG24:$scratch/tall.png"
-    zq apply "$scratch/tall.png" "$scratch/tall_out.png" --settings "$scratch/settings"
+    zq apply "$scratch/tall.png" "$scratch/tall_out.png" --settings "$scratch/settings" --progress
     expect_status 0 "apply tall"
     percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9\n' | tr '\n' ' ')
     [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "tall image's bar showed: $percentages"
+    # Into a file stderr gets one line per finished file and no bar; with -q
+    # nothing at all for a file written.
+    zq apply "$scratch/tall.png" "$scratch/tall_log.png" --settings "$scratch/settings"
+    expect_status 0 "apply into a log"
+    [ "$(log_text)" = "[1/1] $scratch/tall.png -> $scratch/tall_log.png" ] ||
+        fail "apply into a log wrote: $(od -c "$scratch/stderr" | head -5)"
+    zq apply "$scratch/tall.png" "$scratch/tall_quiet.png" --settings "$scratch/settings" -q
+    expect_status 0 "apply -q"
+    [ ! -s "$scratch/stderr" ] || fail "apply -q wrote: $err"
+    same_pixels "$scratch/tall_quiet.png" "$scratch/tall.png" "apply -q"
+    # On a terminal (a pseudo-terminal of script's) the bar comes by itself.
+    script -qec "${zqhost_launcher[*]} '$zqhost_program' apply '$scratch/tall.png' '$scratch/tall_tty.png' --settings '$scratch/settings'" \
+        /dev/null >"$scratch/terminal" 2>&1
+    status=$?
+    expect_status 0 "apply on a terminal"
+    # Wine's console puts its own escape sequences between the frames.
+    frames=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/terminal" | tr '\r' '\n')
+    grep -qF "] 100%" <<<"$frames" || fail "no progress bar on a terminal: $frames"
+    grep -qF "[1/1]" <<<"$frames" && fail "a log line on a terminal: $frames"
     ;;
 
 apply_stream_sizes)
@@ -686,7 +709,7 @@ errors_images)
     expect_stderr "cannot read the input image" "text as input"
     expect_no_file "$scratch/out.png" "input errors"
     # Output: status 4, found before any work (no progress bar).
-    zq apply "$scratch/in.png" "$scratch/out.gif" --settings "$scratch/settings"
+    zq apply "$scratch/in.png" "$scratch/out.gif" --settings "$scratch/settings" --progress
     expect_status 4 "unsupported output format"
     expect_stderr "use a name ending in .png, .bmp, .jpg, .jpeg, .tif or .tiff" "unsupported output format"
     grep -qF '%' <<<"$err" && fail "work was done for an unsupported output format"
@@ -775,7 +798,7 @@ apply_batch)
     make_unreadable "$scratch/in/second.png"
     "$MAGICK" "$scratch/in/first.png" -flop "BMP3:$scratch/in/third.bmp"
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
-        --out-dir "$scratch/out" --settings "$scratch/settings"
+        --out-dir "$scratch/out" --settings "$scratch/settings" --progress
     expect_status 3 "batch with an unreadable file"
     for line in "[1/3] $scratch/in/first.png -> $scratch/out/first.png" \
         "[2/3] $scratch/in/second.png -> $scratch/out/second.png" \
@@ -805,6 +828,24 @@ apply_batch)
     zq apply "$scratch/in/first.png" "$scratch/in/third.bmp" --out-dir "$scratch/all" --settings "$scratch/settings"
     expect_status 0 "batch without failures"
     grep -qxF "2 written, 0 failed" <<<"$err" || fail "batch summary: $err"
+
+    # Into a log: a line per file once it is done, after the error of one
+    # that failed; with -q the error and the summary alone.
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" --out-dir "$scratch/log" \
+        --settings "$scratch/settings"
+    expect_status 3 "batch into a log"
+    read_error=$(log_text | grep -F "cannot read the input image")
+    expected_log="[1/3] $scratch/in/first.png -> $scratch/log/first.png
+$read_error
+[2/3] $scratch/in/second.png -> $scratch/log/second.png: failed
+[3/3] $scratch/in/third.bmp -> $scratch/log/third.bmp
+2 written, 1 failed"
+    [ "$(log_text)" = "$expected_log" ] || fail "batch into a log wrote: $(log_text)"
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" --out-dir "$scratch/quiet" \
+        --settings "$scratch/settings" -q
+    expect_status 3 "batch with -q"
+    [ "$(log_text)" = "$read_error
+2 written, 1 failed" ] || fail "batch with -q wrote: $(log_text)"
     ;;
 
 apply_wildcards)
@@ -857,7 +898,7 @@ apply_out_dir)
     # it is written with a trailing slash.
     echo "a file" >"$scratch/plain"
     for out_dir in "$scratch/plain" "$scratch/plain/"; do
-        zq apply "$scratch/in.png" --out-dir "$out_dir" --settings "$scratch/settings"
+        zq apply "$scratch/in.png" --out-dir "$out_dir" --settings "$scratch/settings" --progress
         expect_status 4 "output folder that is a file: $out_dir"
         expect_stderr "is a file" "output folder that is a file: $out_dir"
         grep -qF '%' <<<"$err" && fail "work was done for an output folder that is a file: $out_dir"
@@ -888,7 +929,8 @@ apply_refusals)
         "two inputs, one output"
     # 3: two formats meeting in one with --format.
     "$MAGICK" "$scratch/in/a.png" "BMP3:$scratch/in/a.bmp"
-    zq apply "$scratch/in/a.png" "$scratch/in/a.bmp" --out-dir "$scratch/out" --format jpg --settings "$scratch/settings"
+    zq apply "$scratch/in/a.png" "$scratch/in/a.bmp" --out-dir "$scratch/out" --format jpg --settings "$scratch/settings" \
+        --progress
     expect_status 4 "two formats, one output"
     expect_stderr "would both be written to $scratch/out/a.jpg" "two formats, one output"
     grep -qF '%' <<<"$err" && fail "work was done for a refused batch"

@@ -260,6 +260,20 @@ case_installed_run() {
         same_pixels "$scratch/expected/$input.png" "$scratch/out/batch/$input" "the batch's $input"
     done
 
+    # The installed completion offers the installed patterns, found from the
+    # installed zqhost as zqhost finds them.
+    local completed
+    completed=$(
+        HOME="$scratch/home"
+        source "$root/usr/share/bash-completion/completions/zqhost"
+        COMP_WORDS=("$root/usr/bin/zqhost" apply --pattern mesh)
+        COMP_CWORD=3
+        _zqhost
+        printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' '
+    )
+    [ "$completed" = "$(generated_patterns | grep '^mesh' | LC_ALL=C sort | tr '\n' ' ')" ] ||
+        fail "the installed completion offers '$completed' for --pattern mesh"
+
     # What the loader brought in: the installed library, and nothing of the
     # source or build folders.
     local loaded

@@ -407,9 +407,10 @@ apply_progress)
         /dev/null >"$scratch/terminal" 2>&1
     status=$?
     expect_status 0 "apply on a terminal"
-    # Wine's console puts its own escape sequences between the frames.
-    frames=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/terminal" | tr '\r' '\n')
-    grep -qF "] 100%" <<<"$frames" || fail "no progress bar on a terminal: $frames"
+    # Wine's console puts escape sequences of its own between the characters,
+    # and in place of some spaces.
+    frames=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/terminal" | tr '\r' '\n' | tr -d ' ')
+    grep -qF "]100%" <<<"$frames" || fail "no progress bar on a terminal: $frames"
     grep -qF "[1/1]" <<<"$frames" && fail "a log line on a terminal: $frames"
     ;;
 
@@ -760,7 +761,9 @@ apply_streams)
         /dev/null >"$scratch/terminal" 2>&1
     status=$?
     expect_status 4 "standard output on a terminal"
-    grep -qE "standard output is a (terminal|console); redirect it" "$scratch/terminal" ||
+    # (Wine's console also breaks the line at its width.)
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/terminal" | tr -d ' \r\n' |
+        grep -qE "standardoutputisa(terminal|console);redirectit" ||
         fail "standard output on a terminal: $(cat "$scratch/terminal")"
     ;;
 

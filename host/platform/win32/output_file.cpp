@@ -187,7 +187,7 @@ static int CopyToStandardOutput(OutputFile* output, char (&why)[kReasonSize])
             DWORD written = 0;
             if (!WriteFile(standard, piece + sent, wanted - sent, &written, nullptr) || written == 0) {
                 DWORD error = GetLastError();
-                if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA)
+                if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED)
                     return SetReason(why, "the reader of standard output has gone");
                 return SetReason(why, "%s", written == 0 && !error ? "the disk is full" : DescribeSystemError(error));
             }

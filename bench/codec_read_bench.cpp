@@ -22,7 +22,7 @@ int ReadImage(const char* path, int32_t* width, int32_t* height, const char** fo
 {
     InputImage image;
     char why[kReasonSize] = "";
-    if (!OpenInputImage(path, &image, why)) {
+    if (!OpenInputImage(path, ImageReading{}, &image, why)) {
         fprintf(stderr, "codec_read_bench: %s: %s\n", path, why);
         return 0;
     }

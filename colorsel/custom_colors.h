@@ -1,7 +1,8 @@
 // The twenty custom colours of the picker and their file "coldlg.dat" in the
-// folder the caller names (the remembered settings folder): 30 colour words of 4 bytes, little-endian, red
-// in the low byte, then green, then blue. Slots 0..19 belong to the swatches;
-// 20..29 are carried from the file read to the file written.
+// folder the caller names (the remembered settings folder): 30 colour words
+// of 4 bytes, little-endian, red in the low byte, then green, then blue. Slots
+// 0..19 belong to the swatches; 20..29 are carried from the file read to the
+// file written.
 #pragma once
 
 #include "platform/paths.h"

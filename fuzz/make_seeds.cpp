@@ -1,6 +1,9 @@
-// make-fuzz-seeds DIR: writes the hostile pattern files into DIR/pattern, and
+// make-fuzz-seeds DIR: writes the hostile pattern files into DIR/pattern,
 // settings and custom-colours files of telling sizes and contents into
-// DIR/settings and DIR/custom_colors.
+// DIR/settings and DIR/custom_colors, and the hostile metadata (EXIF blocks,
+// PNG chunks' data, JPEG profile segments one after the other, a profile, an
+// XMP packet) into DIR/metadata.
+#include "fuzz/hostile_metadata.h"
 #include "fuzz/hostile_patterns.h"
 #include "tests/kit/settings_record.h"
 
@@ -67,6 +70,29 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < size; ++i) colours[i] = static_cast<uint8_t>(i * 37 + 1);
         ok &= Write(dir + "/custom_colors/" + std::to_string(size) + "-bytes", colours);
     }
+    for (const hostile::HostileExif& exif : hostile::HostileExifBlocks())
+        ok &= Write(dir + "/metadata/exif-" + exif.name, exif.bytes);
+    for (const hostile::HostileChunk& chunk : hostile::HostileChunks())
+        ok &= Write(dir + "/metadata/chunk-" + chunk.name, chunk.data);
+    const hostile::MetadataBytes profile = hostile::IccProfile(3000);
+    const struct {
+        const char* name;
+        std::vector<hostile::MetadataBytes> segments;
+    } icc_cases[] = {
+        {"in-order", hostile::IccSegmentsOf(profile, 3)},
+        {"out-of-order", {hostile::IccSegmentsOf(profile, 3)[2], hostile::IccSegmentsOf(profile, 3)[0],
+                          hostile::IccSegmentsOf(profile, 3)[1]}},
+        {"one-missing", {hostile::IccSegmentsOf(profile, 3)[0], hostile::IccSegmentsOf(profile, 3)[2]}},
+        {"counts-disagree", {hostile::IccSegment(1, 2, profile), hostile::IccSegment(2, 3, {})}},
+        {"200-segments", hostile::IccSegmentsOf(hostile::IccProfile(20000), 200)},
+    };
+    for (const auto& icc : icc_cases) {
+        hostile::MetadataBytes joined;
+        for (const hostile::MetadataBytes& segment : icc.segments) joined.insert(joined.end(), segment.begin(), segment.end());
+        ok &= Write(dir + "/metadata/icc-segments-" + icc.name, joined);
+    }
+    ok &= Write(dir + "/metadata/icc-profile", profile);
+    ok &= Write(dir + "/metadata/xmp-packet", hostile::TextBytes(hostile::XmpPacket()));
     if (!ok) fprintf(stderr, "make-fuzz-seeds: cannot write into %s\n", dir.c_str());
     return ok ? 0 : 1;
 }

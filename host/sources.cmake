@@ -40,6 +40,7 @@ set(ZQ_HOST_SEAMS
     file_facts
     input_file
     interrupts
+    machine
     output_file
     plugin_loader
     progress

@@ -46,12 +46,20 @@ expected_image() {
         "$scratch/mask.png" || { fail "ImageMagick could not compute $4"; return; }
     if [ "${5:-}" != drop-alpha ] && { [ "$alpha" = True ] || [ "$alpha" = Blend ]; }; then
         "$MAGICK" \( "$1[0]" -alpha off -colorspace sRGB \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
-            -composite \) \( "$1[0]" -alpha extract \) -compose CopyOpacity -composite -depth "$depth" "$4" ||
+            -composite \) "$1[0]" -compose CopyOpacity -composite -depth "$depth" "$4" ||
             fail "ImageMagick could not compute $4"
     else
         "$MAGICK" "$1[0]" -alpha off -colorspace sRGB \( -size "$size" "xc:rgb($3)" \) "$scratch/mask.png" \
             -composite -depth "$depth" "$4" || fail "ImageMagick could not compute $4"
     fi
+}
+
+# similar_pixels A B WHAT: a lossy copy of B (JPEG at zqhost's default
+# quality): the root mean square error within 5 % of the range.
+similar_pixels() {
+    local error
+    error=$("$COMPARE" -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    awk -v e="$error" 'BEGIN { exit !(e != "" && e < 0.05) }' || fail "$3: $1 is not near $2 (RMSE $error)"
 }
 
 # same_pixels A B WHAT [FUZZ]: every pixel equal (or within FUZZ).

@@ -131,16 +131,47 @@ static FillColour FillOfSettings(const char* settings_dir)
                       static_cast<uint8_t>(mesh_settings.red)};
 }
 
-// One line for what the output's format could not keep of the input.
-static void ReportLeftOut(const char* output, ImageFormat format, unsigned left_out)
+// One line for what the output's format could not keep of the input: of its
+// pixels (left_out) and of its metadata.
+static void ReportLeftOut(const char* output, ImageFormat format, unsigned left_out, const ImageMetadata& metadata)
 {
-    if (left_out & (kLeftOutAlpha | kLeftOutDepth)) {
-        const char* alpha = left_out & kLeftOutAlpha ? "alpha (flattened onto white)" : "";
-        const char* both = (left_out & kLeftOutAlpha) && (left_out & kLeftOutDepth) ? " and " : "";
-        const char* depth = left_out & kLeftOutDepth ? "16 bits a sample (rounded to 8)" : "";
-        ReportNote("'%s': %s holds no %s%s%s.", output, ImageFormatName(format), alpha, both, depth);
+    const unsigned carries = CodecOfFormat(format)->carries;
+    int comments = 0;
+    int other_texts = 0;
+    for (int i = 0; i < metadata.text_count; ++i) {
+        const char* keyword = metadata.texts[i].keyword;
+        if (!strcmp(keyword, "Comment") || !strcmp(keyword, "Description")) ++comments;
+        else ++other_texts;
     }
+    const struct {
+        int lost;
+        const char* what;
+    } pieces[] = {
+        {static_cast<int>(left_out & kLeftOutAlpha), "alpha (flattened onto white)"},
+        {static_cast<int>(left_out & kLeftOutDepth), "16 bits a sample (rounded to 8)"},
+        {metadata.icc.bytes && !(carries & kCarriesIcc), "the colour profile"},
+        {metadata.exif.bytes && !(carries & kCarriesExif), "EXIF"},
+        {metadata.xmp.bytes && !(carries & kCarriesXmp), "XMP"},
+        {comments && !(carries & kCarriesComments), "comments"},
+        {other_texts && !(carries & kCarriesTexts), "texts other than comments"},
+        {(metadata.has_gamma || metadata.has_chromaticities) && !(carries & kCarriesColourChunks),
+         "PNG's gamma and chromaticities"},
+    };
+    char list[kReasonSize] = "";
+    for (const auto& piece : pieces) {
+        if (!piece.lost) continue;
+        size_t length = strlen(list);
+        snprintf(list + length, sizeof list - length, "%s%s", length ? ", " : "", piece.what);
+    }
+    if (list[0]) ReportNote("'%s': %s holds no %s: left out.", output, ImageFormatName(format), list);
     if (left_out & kGreyBecameColour) ReportNote("'%s': the grey picture became colour for the coloured fill.", output);
+}
+
+// A line for each piece of the input's metadata that was damaged or did not
+// fit, and so was left out.
+static void ReportMetadataNotes(const char* input, const ImageMetadata& metadata)
+{
+    for (int i = 0; i < metadata.note_count; ++i) ReportNote("'%s': %s.", input, metadata.notes[i]);
 }
 
 // The pages of the input the output takes, first … last: every page where
@@ -183,7 +214,7 @@ static int ApplyPage(ApplySession* session, const char* input, ImageFormat forma
     ImageWriteSettings settings = session->choices.writing;
     if (settings.jpeg_quality == 0) settings.jpeg_quality = header.jpeg_quality ? header.jpeg_quality : kDefaultJpegQuality;
     if (settings.compression == kTiffAsInput) settings.compression = header.tiff_compression;
-    int begun = first_page ? BeginRowSink(format, header, settings, &run->output, &run->sink, why)
+    int begun = first_page ? BeginRowSink(format, header, settings, &run->source.metadata, &run->output, &run->sink, why)
                            : NextSinkPage(&run->sink, header, why);
     if (!begun) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
@@ -217,7 +248,7 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         return kExitOutputImage;
     }
     run->output.keep_existing = session->choices.no_clobber;
-    if (!OpenInputImage(input, &run->source, why)) {
+    if (!OpenInputImage(input, session->choices.reading, &run->source, why)) {
         ReportError("cannot read the input image '%s': %s.", input, why);
         return kExitInputImage;
     }
@@ -235,7 +266,10 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         status = ApplyPage(session, input, format, run, page == first, fill, &left_out);
         if (status != kExitOk) return status;
     }
-    ReportLeftOut(output, format, left_out);
+    ReportLeftOut(output, format, left_out, run->source.metadata);
+    ReportMetadataNotes(input, run->source.metadata);
+    if (run->source.reading.damaged)
+        ReportNote("'%s': damaged data: %s; the picture may show it.", input, run->source.reading.damage);
     if (!FinishRowSink(&run->sink, why)) {
         ReportError("cannot write the output image '%s': %s.", run->output.final_path, why);
         return kExitOutputImage;

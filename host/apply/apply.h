@@ -11,6 +11,7 @@
 // What the user chose of the outputs.
 struct ApplyChoices {
     ImageWriteSettings writing;
+    ImageReading reading;  // max_memory and strict
     int keep_orientation;  // the pattern on the pixels as stored, the EXIF orientation kept
     int32_t page;          // 1 …: the page of a multi-page input to write; 0 for every page
     int no_clobber;        // an output that exists when it is complete is left as it is

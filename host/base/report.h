@@ -3,7 +3,9 @@
 
 #include <cstdarg>
 
-#if defined(__GNUC__)
+#if defined(__clang__)
+#define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(printf, a, b)))
+#elif defined(__GNUC__)
 #define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(gnu_printf, a, b)))
 #else
 #define ZQ_PRINTF_FORMAT(a, b)

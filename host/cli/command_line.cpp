@@ -125,6 +125,10 @@ static int TakeOptionValue(const CommandDescription* command, const OptionDescri
         line->compression = static_cast<TiffCompression>(compression);
         return 1;
     }
+    case kOptionMaxMemory:
+        if (!ParseWholeNumber(value, INT32_MAX, &line->max_memory_mib))
+            return UsageError(command, "--max-memory wants a whole number of MiB from 1, not '%s'.", value);
+        return 1;
     case kOptionPage:
         if (!ParseWholeNumber(value, INT32_MAX, &line->page))
             return UsageError(command, "--page wants a whole number from 1, not '%s'.", value);
@@ -144,6 +148,7 @@ static void SetFlag(const OptionDescription& option, HostCommandLine* line)
     if (option.bit == kOptionKeepGoing) line->stop_on_error = 0;
     if (option.bit == kOptionForce) line->force = 1;
     if (option.bit == kOptionKeepOrientation) line->keep_orientation = 1;
+    if (option.bit == kOptionStrict) line->strict = 1;
     if (option.bit == kOptionRecursive) line->recursive = 1;
     if (option.bit == kOptionNoClobber) line->no_clobber = 1;
     if (option.bit == kOptionDryRun) line->dry_run = 1;

@@ -37,6 +37,8 @@ struct HostCommandLine {
     TiffCompression compression;  // apply --compression; kTiffAsInput when not given
     int keep_orientation;       // apply --keep-orientation
     int32_t page;               // apply --page: 1 …, 0 when not given
+    int32_t max_memory_mib;     // apply --max-memory: 1 …, 0 for the default
+    int strict;                 // apply --strict
     const char* plugin;         // --plugin, null for the default
     const char* settings;       // --settings, null for the default
     const char* pattern;        // --pattern: a name, or a path (one with a folder part); null when not given

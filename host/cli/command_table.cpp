@@ -32,6 +32,10 @@ static const OptionDescription kOptions[] = {
     {"--keep-orientation", '\0', nullptr, kOptionKeepOrientation,
      "lay the pattern on the pixels as stored and keep the EXIF orientation (default: turned upright first)"},
     {"--page", '\0', "N", kOptionPage, "the page of a multi-page TIFF to write into a one-page format (1 the first)"},
+    {"--max-memory", '\0', "MIB", kOptionMaxMemory,
+     "the most a reader may hold of a whole picture, in MiB (default: a quarter of the machine's memory)"},
+    {"--strict", '\0', nullptr, kOptionStrict,
+     "refuse an input with damaged data instead of passing over it with a note"},
     {"--sheet", '\0', "OUT.png", kOptionSheet, "draw every listed pattern into one PNG picture"},
     {"--plugin", '\0', "PATH", kOptionPlugin, kPluginOptionHelp},
     {"--settings", '\0', "DIR", kOptionSettings, kSettingsOptionHelp},
@@ -42,7 +46,7 @@ static const CommandDescription kCommands[] = {
      kOptionOutDir | kOptionFormat | kOptionRecursive | kOptionPattern | kOptionColor | kOptionNoClobber |
          kOptionDryRun | kOptionKeepGoing | kOptionStopOnError | kOptionQuiet | kOptionProgress | kOptionThreads |
          kOptionQuality | kOptionSubsampling | kOptionCompression | kOptionKeepOrientation | kOptionPage |
-         kOptionPlugin | kOptionSettings,
+         kOptionMaxMemory | kOptionStrict | kOptionPlugin | kOptionSettings,
      "run the filter over image files",
      "zqhost apply IN OUT [options]\n"
      "zqhost apply IN... --out-dir DIR [--format FORMAT] [-r] [options]",

@@ -22,11 +22,13 @@ enum OptionBit : unsigned {
     kOptionCompression = 1u << 13,
     kOptionKeepOrientation = 1u << 14,
     kOptionPage = 1u << 15,
-    kOptionQuiet = 1u << 16,
-    kOptionProgress = 1u << 17,
-    kOptionNoClobber = 1u << 18,
-    kOptionDryRun = 1u << 19,
-    kOptionRecursive = 1u << 20,
+    kOptionMaxMemory = 1u << 16,
+    kOptionStrict = 1u << 17,
+    kOptionQuiet = 1u << 18,
+    kOptionProgress = 1u << 19,
+    kOptionNoClobber = 1u << 20,
+    kOptionDryRun = 1u << 21,
+    kOptionRecursive = 1u << 22,
 };
 
 struct OptionDescription {

@@ -45,6 +45,11 @@ static int StartBmpReader(BmpReader* reader, ImageHeader* header, char (&why)[kR
     if (!BmpRleDataRange(layout, &reader->rle_offset, &bytes)) return 1;
     const uint8_t* data = ImageInputBytes(input, reader->rle_offset, bytes, why);
     if (!data) return 0;
+    // A 2-byte code paints at most a run of 255 pixels and a 4-byte delta
+    // skips at most 255 rows: a picture of more than 65025 pixels a byte of
+    // its codes is taken for a header that lies.
+    uint64_t pixels = uint64_t{static_cast<uint32_t>(layout.width)} * static_cast<uint32_t>(layout.height);
+    if (pixels / 65025 > bytes) return RefuseClaim(layout.width, layout.height, input->size, why);
     if (!IndexBmpRle(layout, data, bytes, &reader->rle, bmp_why, sizeof bmp_why)) return SetReason(why, "%s", bmp_why);
     return 1;
 }
@@ -59,7 +64,8 @@ static void CloseBmpReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenBmpReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenBmpReader(ImageInput* input, ImageReading*, ImageReader** opened, ImageHeader* header,
+                         char (&why)[kReasonSize])
 {
     *opened = nullptr;
     BmpReader* reader = static_cast<BmpReader*>(calloc(1, sizeof(BmpReader)));
@@ -120,7 +126,7 @@ struct BmpFile {
 
 static BmpFile* BmpFileOf(ImageWriter* writer) { return reinterpret_cast<BmpFile*>(writer); }
 
-static int BeginBmp(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&,
+static int BeginBmp(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings&, ImageMetadata*,
                     ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;

@@ -10,6 +10,7 @@
 
 #include "host/base/reason.h"
 #include "host/codecs/image_input.h"
+#include "host/codecs/metadata.h"
 #include "imageio/bmp_write.h"
 #include "imageio/png_write.h"
 
@@ -65,6 +66,18 @@ struct ImageHeader {
     int jpeg_quality;
     TiffCompression tiff_compression;
     int32_t pages;  // pages (images) in the file, 1 … ; the header is the first one's
+    int orientation;  // 1 … 8 as the file gives it (EXIF, TIFF's own tag); 0 when it gives none
+};
+
+// What the caller asks of a reading, and what the reader tells back beside
+// the rows. The reader keeps the pointer for its life.
+struct ImageReading {
+    uint64_t max_memory;      // the most a reader may hold of a whole picture; 0 for no limit
+    int strict;               // damaged data refuses the file instead of being passed over
+    int upright;              // the picture is turned as its orientation says before its rows are given
+    ImageMetadata* metadata;  // where the file's metadata goes; null when it is not kept
+    int damaged;              // the reader passed over damaged data (the picture may show it)
+    char damage[kReasonSize]; // the first such, as a phrase
 };
 
 // A format's reader and writer: opaque here, each format file keeps its own
@@ -73,10 +86,12 @@ struct ImageReader;
 struct ImageWriter;
 
 struct ImageReaderOps {
-    // Reads the header from the input, which stays the caller's. 0 with the
-    // reason when the file is damaged or holds a form the reader does not
-    // convert; nothing is held then.
-    int (*open)(ImageInput* input, ImageReader** reader, ImageHeader* header, char (&why)[kReasonSize]);
+    // Reads the header from the input; input and reading stay the caller's.
+    // 0 with the reason when the file is damaged, holds a form the reader
+    // does not convert, or claims more than its bytes can hold or the
+    // reading's memory allows; nothing is held then.
+    int (*open)(ImageInput* input, ImageReading* reading, ImageReader** reader, ImageHeader* header,
+                char (&why)[kReasonSize]);
     // Row `row` into row (RowBytes of the header's pixels). A reader that cannot go back is
     // asked for rows in order only (image_reader.h sees to it). After the
     // last row the rest of the file is read up to its end marker, so that a
@@ -113,8 +128,13 @@ struct ImageWriterOps {
     // format carries) and resolution (written where the format holds one; 0
     // for none). 0 with the reason when the size is not one the format holds
     // or memory runs out; end is called whatever this gives.
+    // The metadata is written where the format holds it (what the table says
+    // it carries, and what fits its own limits: what does not is noted in
+    // it); it stays the caller's and lasts until end, and texts added to it
+    // after begin are written at finish where the format allows (PNG's after
+    // its image data).
     int (*begin)(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                 ImageWriter** writer, char (&why)[kReasonSize]);
+                 ImageMetadata* metadata, ImageWriter** writer, char (&why)[kReasonSize]);
     // The next row in the header's pixels, rows top to bottom. 0 with the
     // reason when it fails.
     int (*write_row)(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize]);
@@ -130,6 +150,17 @@ struct ImageWriterOps {
 };
 
 // What the format files share.
+// Records damaged data the reader passed over (the first only). 0 when the
+// reading is strict: the reader then fails with why.
+int PassOverDamage(ImageReading* reading, char (&why)[kReasonSize], const char* format, ...) ZQ_PRINTF_FORMAT(3, 4);
+// The refusal of a header that claims more than the file's bytes can hold:
+// "claims 20000 x 2147483647 pixels but holds 74 bytes". Gives 0.
+int RefuseClaim(uint64_t width, uint64_t height, uint64_t file_bytes, char (&why)[kReasonSize]);
+// 1 when an ICC profile describes pixels of that kind: a grey profile grey
+// ones, an RGB profile colour ones (its colour space at byte 16).
+int IccFitsPixels(const MetadataBlock& icc, PixelFormat pixels);
+// 1 when a whole picture of `bytes` may be held; else 0 with why.
+int MayHoldWhole(const ImageReading& reading, uint64_t bytes, const char* what, char (&why)[kReasonSize]);
 // 1 when width × height is a size the host takes; otherwise 0 with a reason.
 int CheckImageSize(uint64_t width, uint64_t height, char (&why)[kReasonSize]);
 // A library's message follows a colon in ours: its first letter is made small

@@ -32,8 +32,10 @@ struct TiffBytes {
     uint64_t size;
 };
 
-// A TiffBytes over a block in memory.
+// A TiffBytes over a block in memory. It reads the record `block` itself,
+// which must outlive it: a temporary record is refused at compile time.
 TiffBytes TiffBytesOfBlock(const MetadataBlock& block);
+TiffBytes TiffBytesOfBlock(const MetadataBlock&& block) = delete;
 
 // Collects the EXIF of a TIFF structure into metadata->exif as a standalone
 // block in the structure's byte order: from the first directory only its
@@ -55,7 +57,13 @@ int SetExifOrientation(MetadataBlock* exif, int orientation);
 // orientation, and the Exif and GPS directories as one block in the file's
 // byte order whose offsets count from the file's start, to be written at
 // file offset `base`; the offsets of the two directories in the file (0 when
-// absent).
+// absent). Each directory starts on an even offset (a pad byte comes first
+// when base is odd); the offsets must fit the 32 bits of a classic TIFF.
+// libtiff takes the orientation only before the first strip is written, when
+// ExifOrientation gives it; the texts it takes up to the directory's writing.
+// 1 when laid out (block null when there are no directories, all empty for
+// an absent EXIF); 0 with a note in notes (which may be null) when the EXIF
+// is not a TIFF structure or memory runs out, out all zero then.
 struct ExifTiffText {
     uint16_t tag;
     const char* text;  // within the EXIF block's layout, NUL-terminated

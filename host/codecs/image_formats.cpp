@@ -11,10 +11,11 @@
 // refusal; the rest are read, and all but those are written.
 static const ImageCodec kCodecs[] = {
     {kFormatPng, "PNG", {".png"}, {{0, 8, "\x89PNG\r\n\x1a\n", nullptr}}, &kPngReader, &kPngWriter, 1, 0,
-     kCarriesAlpha | kCarriesGrey | kCarriesDeepSamples},
+     kCarriesAlpha | kCarriesGrey | kCarriesDeepSamples | kCarriesIcc | kCarriesExif | kCarriesXmp | kCarriesComments |
+         kCarriesTexts | kCarriesColourChunks},
     {kFormatBmp, "BMP", {".bmp"}, {{0, 2, kBmpSignature, nullptr}}, &kBmpReader, &kBmpWriter, 0, 1, kCarriesAlpha},
     {kFormatJpeg, "JPEG", {".jpg", ".jpeg"}, {{0, 3, "\xff\xd8\xff", nullptr}}, &kJpegReader, &kJpegWriter, 1, 0,
-     kCarriesGrey},
+     kCarriesGrey | kCarriesIcc | kCarriesExif | kCarriesXmp | kCarriesComments},
     // Classic TIFF (42) and BigTIFF (43), in either byte order.
     {kFormatTiff,
      "TIFF",
@@ -25,7 +26,8 @@ static const ImageCodec kCodecs[] = {
      &kTiffWriter,
      0,
      0,
-     kCarriesAlpha | kCarriesGrey | kCarriesDeepSamples | kCarriesPages},
+     kCarriesAlpha | kCarriesGrey | kCarriesDeepSamples | kCarriesPages | kCarriesIcc | kCarriesExif | kCarriesXmp |
+         kCarriesComments},
     {kFormatGif, "GIF", {".gif"}, {{0, 4, "GIF8", nullptr}}, nullptr, nullptr, 0, 0, 0},
     {kFormatWebp, "WebP", {".webp"}, {{0, 12, "RIFF\0\0\0\0WEBP", "\xff\xff\xff\xff\0\0\0\0\xff\xff\xff\xff"}},
      nullptr, nullptr, 0, 0, 0},

@@ -34,6 +34,12 @@ enum CarriesBits : unsigned {
     kCarriesGrey = 1u << 1,
     kCarriesDeepSamples = 1u << 2,  // 16 bits a sample
     kCarriesPages = 1u << 3,        // several images in one file
+    kCarriesIcc = 1u << 4,          // an ICC colour profile
+    kCarriesExif = 1u << 5,
+    kCarriesXmp = 1u << 6,
+    kCarriesComments = 1u << 7,     // a comment or description
+    kCarriesTexts = 1u << 8,        // texts of any keyword (PNG's)
+    kCarriesColourChunks = 1u << 9, // PNG's sRGB, gAMA and cHRM
 };
 
 constexpr int kMaxFormatExtensions = 3;

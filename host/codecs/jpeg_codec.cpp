@@ -6,10 +6,15 @@
 // destructor; whatever must survive the jump lives in the reader or writer.
 #include "host/codecs/format_codecs.h"
 
+#include "host/codecs/exif.h"
+#include "host/codecs/metadata_chunks.h"
+
+#include <climits>
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -19,8 +24,11 @@
 struct JpegErrorTrap {
     jpeg_error_mgr manager;
     jmp_buf jump;
-    int data_missing;  // the decoder ran out of data and made up the rest
-    char message[JMSG_LENGTH_MAX];
+    int data_missing;         // the file ended and the decoder made up the rest
+    const int* source_ended;  // reading: the source has reached the file's end
+    ImageReading* reading;    // reading: told of damaged data passed over
+    int refused;              // a strict reading refused damaged data
+    char message[kReasonSize];  // libjpeg's text (JMSG_LENGTH_MAX fits), or the refusal
 };
 
 static void RecordJpegMessage(j_common_ptr common)
@@ -36,18 +44,31 @@ static void RecordJpegMessage(j_common_ptr common)
     longjmp(reinterpret_cast<JpegErrorTrap*>(common->err)->jump, 1);
 }
 
-// Warnings go nowhere, except those that say the data ended early: the
-// decoder then fills the rest of the image with grey and carries on, which
-// must not pass for a whole image.
+// Warnings (level -1) say the data is corrupt and the decoder went on past
+// it. Where the file ended, the decoder fills the rest of the image with grey,
+// which must not pass for a whole image: the file is cut short. Elsewhere the
+// damage is told to the reading, which passes over it or, when strict,
+// refuses the file.
 static void NoteJpegWarning(j_common_ptr common, int level)
 {
     if (level >= 0) return;
+    JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
     int code = common->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
-        JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
+    int ended = trap->source_ended && *trap->source_ended;
+    if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && ended)) {
         if (!trap->data_missing) RecordJpegMessage(common);
         trap->data_missing = 1;
+        return;
     }
+    if (!trap->reading) return;
+    char text[JMSG_LENGTH_MAX];
+    common->err->format_message(common, text);
+    LowerFirstLetter(text);
+    char refusal[kReasonSize];
+    if (PassOverDamage(trap->reading, refusal, "%s", text)) return;
+    snprintf(trap->message, sizeof trap->message, "%s", refusal);
+    trap->refused = 1;
+    longjmp(trap->jump, 1);
 }
 
 static void SilentOutput(j_common_ptr) {}
@@ -59,6 +80,7 @@ static jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
     trap->manager.emit_message = NoteJpegWarning;
     trap->manager.output_message = SilentOutput;
     trap->data_missing = 0;
+    trap->refused = 0;
     trap->message[0] = '\0';
     return &trap->manager;
 }
@@ -67,7 +89,8 @@ static jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
 // whatever error the made-up end then caused.
 static int JpegReadFailure(const JpegErrorTrap& trap, char (&why)[kReasonSize])
 {
-    if (trap.data_missing) SetReason(why, "the file is cut short");
+    if (trap.refused) SetReason(why, "%s", trap.message);
+    else if (trap.data_missing) SetReason(why, "the file is cut short");
     else if (trap.manager.msg_code == JERR_OUT_OF_MEMORY) SetReason(why, "not enough memory");
     // 12-bit samples, and colour spaces libjpeg does not convert.
     else if (trap.manager.msg_code == JERR_BAD_PRECISION || trap.manager.msg_code == JERR_CONVERSION_NOTIMPL)
@@ -86,6 +109,7 @@ constexpr size_t kJpegSourceBytes = size_t{1} << 16;
 struct JpegSource {
     jpeg_source_mgr manager;
     ImageInput* input;
+    int ended;  // the file's end was reached
     int input_failed;
     char input_why[kReasonSize];
     JOCTET buffer[kJpegSourceBytes];
@@ -113,6 +137,7 @@ static boolean FillJpegSource(j_decompress_ptr decoder)
                                                  source->input_why))
         source->input_failed = 1;
     if (got == 0) {
+        source->ended = 1;
         WARNMS(decoder, JWRN_JPEG_EOF);
         source->manager.next_input_byte = kEndMarker;
         source->manager.bytes_in_buffer = sizeof kEndMarker;
@@ -205,9 +230,77 @@ static int EstimateJpegQuality(const jpeg_decompress_struct& decoder)
     return best;
 }
 
-static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
+// Every block's DC coefficient takes at least one bit of Huffman-coded data,
+// so the blocks the frame claims bound the bytes it needs. (Arithmetic
+// coding can go below a bit a symbol: no bound is drawn there.)
+static uint64_t JpegBlocks(const jpeg_decompress_struct& decoder)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < decoder.num_components; ++c)
+        blocks += uint64_t{decoder.comp_info[c].width_in_blocks} * decoder.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+static int CheckJpegClaim(const JpegReader& reader, const ImageInput& input, const ImageReading& reading,
+                          char (&why)[kReasonSize])
+{
+    const jpeg_decompress_struct& decoder = reader.decoder;
+    uint64_t blocks = JpegBlocks(decoder);
+    if (input.mapped && !decoder.arith_code && blocks / 8 > input.size)
+        return RefuseClaim(decoder.image_width, decoder.image_height, input.size, why);
+    // A progressive or multi-scan file keeps every coefficient (64 of 2 bytes
+    // a block) until its last scan.
+    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&decoder)) &&
+        !MayHoldWhole(reading, blocks * 128, "the progressive JPEG", why))
+        return 0;
+    return 1;
+}
+
+// A segment's data begins with this (its NUL included), and holds more.
+static int SegmentBegins(const jpeg_saved_marker_ptr marker, const char* header, size_t header_size)
+{
+    return marker->data_length > header_size && memcmp(marker->data, header, header_size) == 0;
+}
+
+// The metadata segments libjpeg kept while reading the header: EXIF and XMP
+// (APP1), the profile's pieces (APP2), comments (COM). A CMYK picture is read
+// as RGB, which its CMYK profile does not describe.
+static void KeepJpegMetadata(const jpeg_decompress_struct& decoder, ImageMetadata* metadata)
+{
+    IccSegments icc = {};
+    for (jpeg_saved_marker_ptr marker = decoder.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, kExifJpegHeader, 6)) {
+            MetadataBlock block = {marker->data + 6, marker->data_length - 6};
+            if (metadata->exif.bytes) NoteLeftOut(metadata, "a second EXIF segment left out");
+            else CollectExif(TiffBytesOfBlock(block), metadata);
+        } else if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, kXmpJpegHeader, sizeof kXmpJpegHeader)) {
+            const uint8_t* packet = marker->data + sizeof kXmpJpegHeader;
+            size_t size = marker->data_length - sizeof kXmpJpegHeader;
+            if (metadata->xmp.bytes) NoteLeftOut(metadata, "a second XMP packet left out");
+            else if (!XmpPacketIsWhole(packet, size)) NoteLeftOut(metadata, "the XMP packet left out: it is cut short");
+            else KeepMetadataBlock(metadata, &metadata->xmp, packet, size, "the XMP packet");
+        } else if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, "http://ns.adobe.com/xmp/extension/", 35)) {
+            NoteLeftOut(metadata, "the extended XMP left out (its parts are not joined)");
+        } else if (marker->marker == JPEG_APP0 + 2) {
+            AddIccSegment(&icc, marker->data, marker->data_length);
+        } else if (marker->marker == JPEG_COM) {
+            ReadUntaggedText("Comment", marker->data, marker->data_length, "a comment", metadata);
+        }
+    }
+    if (icc.count) JoinIccSegments(icc, metadata);
+    int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
+    if (cmyk && metadata->icc.bytes) {
+        NoteLeftOut(metadata, "the CMYK colour profile left out: the picture is read as RGB");
+        DropMetadataBlock(metadata, &metadata->icc);
+    }
+}
+
+static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageReading* reading, ImageHeader* header,
+                           char (&why)[kReasonSize])
 {
     reader->decoder.err = PrepareJpegTrap(&reader->trap);
+    reader->trap.reading = reading;
+    reader->trap.source_ended = &reader->source.ended;
     if (setjmp(reader->trap.jump)) return JpegInputFailure(*reader, why);
     jpeg_create_decompress(&reader->decoder);
     reader->decoder_made = 1;
@@ -219,15 +312,29 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageHeader* h
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = EndJpegSource;
     reader->decoder.src = &source.manager;
+    if (reading->metadata) {
+        jpeg_save_markers(&reader->decoder, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&reader->decoder, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_save_markers(&reader->decoder, JPEG_COM, 0xFFFF);
+    }
     jpeg_read_header(&reader->decoder, TRUE);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     jpeg_decompress_struct& decoder = reader->decoder;
     if (!CheckImageSize(decoder.image_width, decoder.image_height, why)) return 0;
+    if (!CheckJpegClaim(*reader, *input, *reading, why)) return 0;
+    // libjpeg's own bound on what it holds, should the estimate fall short.
+    if (reading->max_memory)
+        decoder.mem->max_memory_to_use =
+            reading->max_memory < static_cast<uint64_t>(LONG_MAX) ? static_cast<long>(reading->max_memory) : LONG_MAX;
     int cmyk = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
     int grey = decoder.jpeg_color_space == JCS_GRAYSCALE;
     decoder.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     header->pixels = grey ? PixelFormat{1, 8} : kBgr8;
     header->jpeg_quality = EstimateJpegQuality(decoder);
+    if (reading->metadata) {
+        KeepJpegMetadata(decoder, reading->metadata);
+        header->orientation = ExifOrientation(reading->metadata->exif);
+    }
     jpeg_start_decompress(&decoder);
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     if (cmyk) {
@@ -256,7 +363,8 @@ static void CloseJpegReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenJpegReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
+                          char (&why)[kReasonSize])
 {
     *opened = nullptr;
     JpegReader* reader = static_cast<JpegReader*>(calloc(1, sizeof(JpegReader)));
@@ -264,7 +372,7 @@ static int OpenJpegReader(ImageInput* input, ImageReader** opened, ImageHeader* 
         SetReason(why, "not enough memory");
         return 0;
     }
-    if (StartJpegReader(reader, input, header, why)) {
+    if (StartJpegReader(reader, input, reading, header, why)) {
         *opened = reinterpret_cast<ImageReader*>(reader);
         return 1;
     }
@@ -374,8 +482,52 @@ static void SetJpegSubsampling(jpeg_compress_struct* encoder, JpegSubsampling su
     }
 }
 
+// A segment of header and data, or a note when it does not fit 65533 bytes.
+static void WriteJpegSegment(jpeg_compress_struct* encoder, int marker, const char* header, size_t header_size,
+                             const MetadataBlock& data, const char* what, ImageMetadata* metadata)
+{
+    const size_t largest = 65533;
+    if (data.size > largest - header_size) {
+        NoteLeftOut(metadata, "%s left out: its %llu bytes are more than a JPEG segment holds", what,
+                    static_cast<unsigned long long>(data.size));
+        return;
+    }
+    jpeg_write_m_header(encoder, marker, static_cast<unsigned>(header_size + data.size));
+    for (size_t i = 0; i < header_size; ++i) jpeg_write_m_byte(encoder, static_cast<unsigned char>(header[i]));
+    for (size_t i = 0; i < data.size; ++i) jpeg_write_m_byte(encoder, data.bytes[i]);
+}
+
+// EXIF, the profile, XMP and the comments, after the JFIF header. A JPEG
+// holds comments, not texts of other keywords.
+static void WriteJpegMetadata(jpeg_compress_struct* encoder, PixelFormat pixels, ImageMetadata* metadata)
+{
+    static const char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (metadata->exif.bytes)
+        WriteJpegSegment(encoder, JPEG_APP0 + 1, kExifHeader, sizeof kExifHeader, metadata->exif, "the EXIF", metadata);
+    if (metadata->icc.bytes && !IccFitsPixels(metadata->icc, pixels))
+        NoteLeftOut(metadata, "the colour profile left out: it does not describe %s pixels",
+                    IsGrey(pixels) ? "grey" : "colour");
+    if (metadata->icc.bytes && IccFitsPixels(metadata->icc, pixels)) {
+        std::vector<uint8_t> segment;
+        int count = IccSegmentCount(metadata->icc);
+        if (count == 0) NoteLeftOut(metadata, "the colour profile left out: it is too large for a JPEG");
+        for (int i = 0; i < count; ++i) {
+            MakeIccSegment(metadata->icc, i, &segment);
+            jpeg_write_marker(encoder, JPEG_APP0 + 2, segment.data(), static_cast<unsigned>(segment.size()));
+        }
+    }
+    if (metadata->xmp.bytes)
+        WriteJpegSegment(encoder, JPEG_APP0 + 1, kXmpJpegHeader, sizeof kXmpJpegHeader, metadata->xmp, "the XMP packet",
+                         metadata);
+    for (int i = 0; i < metadata->text_count; ++i) {
+        const ImageText& text = metadata->texts[i];
+        if (!strcmp(text.keyword, "Comment") || !strcmp(text.keyword, "Description"))
+            WriteJpegSegment(encoder, JPEG_COM, "", 0, text.text, "a comment", metadata);
+    }
+}
+
 static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
+                           const ImageWriteSettings& settings, ImageMetadata* metadata, char (&why)[kReasonSize])
 {
     if (header.width > JPEG_MAX_DIMENSION || header.height > JPEG_MAX_DIMENSION) {
         SetReason(why, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
@@ -407,12 +559,13 @@ static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const Imag
     encoder.X_density = has_resolution ? JfifDensity(header.dpi_x) : 1;
     encoder.Y_density = has_resolution ? JfifDensity(header.dpi_y) : 1;
     jpeg_start_compress(&encoder, TRUE);
+    if (metadata) WriteJpegMetadata(&encoder, header.pixels, metadata);
     if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
     return 1;
 }
 
 static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                     ImageWriter** begun, char (&why)[kReasonSize])
+                     ImageMetadata* metadata, ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     JpegWriter* writer = static_cast<JpegWriter*>(calloc(1, sizeof(JpegWriter)));
@@ -421,7 +574,7 @@ static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const Ima
         return 0;
     }
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartJpegWriter(writer, sink, header, settings, why);
+    return StartJpegWriter(writer, sink, header, settings, metadata, why);
 }
 
 static int WriteJpeg(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])

@@ -19,9 +19,17 @@ constexpr char kExifJpegHeader[] = "Exif";                         // and two NU
 
 // A PNG text chunk's data (type "tEXt", "zTXt" or "iTXt") into metadata: the
 // XMP packet when its keyword is kXmpPngKeyword, else a text (Latin-1 made
-// UTF-8). Damaged chunks are left out with a note.
+// UTF-8). Damaged chunks are left out with a note: a text with a NUL, an
+// iTXt whose text is not UTF-8, a cut XMP packet, a second XMP packet. An
+// iTXt's translated keyword is not kept.
 void ReadPngTextChunk(const char* type, const uint8_t* data, size_t size, ImageMetadata* metadata);
-// A PNG iCCP chunk's data into metadata's profile and its name.
+// A text of a format that does not say its encoding (JPEG's COM, TIFF's
+// ImageDescription) into metadata under keyword: as it is when it is UTF-8,
+// else read as Latin-1; one with a NUL is left out with a note naming what.
+void ReadUntaggedText(const char* keyword, const uint8_t* text, size_t size, const char* what,
+                      ImageMetadata* metadata);
+// A PNG iCCP chunk's data into metadata's profile and its name (a profile
+// that is not sound, or a second one, is left out with a note).
 void ReadPngIccpChunk(const uint8_t* data, size_t size, ImageMetadata* metadata);
 // The data of an iTXt chunk for a text (compressed when that is smaller), of
 // the XMP packet's iTXt, and of an iCCP chunk. 0 when memory runs out.
@@ -29,20 +37,23 @@ int MakePngTextChunk(const ImageText& text, std::vector<uint8_t>* data);
 int MakePngXmpChunk(const MetadataBlock& xmp, std::vector<uint8_t>* data);
 int MakePngIccpChunk(const MetadataBlock& icc, const char* name, std::vector<uint8_t>* data);
 
-// JPEG's profile: APP2 segments collected in any order, then joined.
+// JPEG's profile: APP2 segments collected in any order, then joined. Starts
+// all zero (IccSegments segments = {}).
 struct IccSegments {
     const uint8_t* data[256];  // by sequence number 1 … 255; the caller keeps the bytes
     size_t size[256];
     int count;                 // as the segments say; 0 before the first
-    int damaged;               // counts disagree, a number came twice, …
+    int damaged;               // non-zero: counts disagree, a number came twice, … (which, for the note)
 };
 // An APP2 segment's data (after the marker's length); others are passed by.
 void AddIccSegment(IccSegments* segments, const uint8_t* data, size_t size);
 // Joins the segments into metadata's profile; a missing or damaged one
 // leaves the profile out with a note.
 void JoinIccSegments(const IccSegments& segments, ImageMetadata* metadata);
-// The bytes of APP2 segment `index` (0 …) of a profile split to fit
-// segments of at most 65533 bytes; the number of segments in *count.
+// The number of APP2 segments a profile is split into to fit segments of
+// at most 65533 bytes (65519 of them the profile's); 0 for none, or for a
+// profile too large for 255 segments. Then the data of segment `index`
+// (0 …), from "ICC_PROFILE" on.
 int IccSegmentCount(const MetadataBlock& icc);
 void MakeIccSegment(const MetadataBlock& icc, int index, std::vector<uint8_t>* data);
 

@@ -11,16 +11,24 @@
 // destructor; whatever must survive it lives in the reader.
 #include "host/codecs/format_codecs.h"
 
+#include "host/codecs/exif.h"
+#include "host/codecs/metadata_chunks.h"
 #include "imageio/resolution.h"
 
 #include <png.h>
 
 #include <csetjmp>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
+// Deflate's largest ratio: a 258-byte match coded in 2 bits, about 1032 to 1.
+constexpr uint64_t kDeflateLargestRatio = 1032;
+
 struct PngReader {
     ImageInput* input;
+    ImageReading* reading;
+    int refused;                      // a warning the strict reading refused: message says why
     png_structp png;
     png_infop info;
     int32_t height;
@@ -40,7 +48,24 @@ static void KeepPngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-static void DropPngWarning(png_structp, png_const_charp) {}
+// Warnings about the image data (libpng goes on past them) are damage the
+// reading is told of; those about chunks beside it are not.
+static void NotePngWarning(png_structp png, png_const_charp message)
+{
+    PngReader* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    static const char* const kDataWarnings[] = {"image data", "compressed data", "filter", "IDAT"};
+    int about_data = 0;
+    for (const char* words : kDataWarnings) about_data |= strstr(message, words) != nullptr;
+    if (!about_data) return;
+    char text[kReasonSize];
+    snprintf(text, sizeof text, "%s", message);
+    LowerFirstLetter(text);
+    char refusal[kReasonSize];
+    if (PassOverDamage(reader->reading, refusal, "%s", text)) return;
+    reader->refused = 1;
+    snprintf(reader->message, sizeof reader->message, "%s", refusal);
+    png_longjmp(png, 1);
+}
 
 static void ReadPngBytes(png_structp png, png_bytep to, size_t wanted)
 {
@@ -60,7 +85,8 @@ static void ReadPngBytes(png_structp png, png_bytep to, size_t wanted)
 // ended early is named as such, whatever libpng then said.
 static int PngFailure(const PngReader& reader, char (&why)[kReasonSize])
 {
-    if (reader.input_failed) SetReason(why, "the file could not be read: %s", reader.input_why);
+    if (reader.refused) SetReason(why, "%s", reader.message);
+    else if (reader.input_failed) SetReason(why, "the file could not be read: %s", reader.input_why);
     else if (reader.cut_short) SetReason(why, "the file is cut short");
     else if (strcmp(reader.message, "out of memory") == 0) SetReason(why, "not enough memory");
     else SetReason(why, "the file is damaged: %s", reader.message);
@@ -71,6 +97,10 @@ static int PngFailure(const PngReader& reader, char (&why)[kReasonSize])
 // picture, so no row is complete before the last pass.
 static int DecodeWholePng(PngReader* reader, uint32_t height, int passes, char (&why)[kReasonSize])
 {
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(uint64_t{reader->row_bytes}, uint64_t{height}, &bytes) ||
+        !MayHoldWhole(*reader->reading, bytes, "the interlaced PNG", why))
+        return 0;
     reader->image = static_cast<uint8_t*>(
         height <= SIZE_MAX / reader->row_bytes ? malloc(reader->row_bytes * height) : nullptr);
     if (!reader->image) {
@@ -83,20 +113,78 @@ static int DecodeWholePng(PngReader* reader, uint32_t height, int passes, char (
     return 1;
 }
 
+// The chunks of metadata come to the codec layer's own readers as they
+// stand, before and after the image data; libpng reads sRGB, gAMA and cHRM.
+static const png_byte kMetadataChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf";
+
+static int TakePngChunk(png_structp png, png_unknown_chunkp chunk)
+{
+    PngReader* reader = static_cast<PngReader*>(png_get_user_chunk_ptr(png));
+    ImageMetadata* metadata = reader->reading->metadata;
+    if (!metadata) return 1;
+    char type[5];
+    memcpy(type, chunk->name, 4);
+    type[4] = '\0';
+    if (!strcmp(type, "iCCP")) {
+        ReadPngIccpChunk(chunk->data, chunk->size, metadata);
+    } else if (!strcmp(type, "eXIf")) {
+        MetadataBlock block = {chunk->data, chunk->size};
+        if (metadata->exif.bytes) NoteLeftOut(metadata, "a second EXIF chunk");
+        else CollectExif(TiffBytesOfBlock(block), metadata);
+    } else {
+        ReadPngTextChunk(type, chunk->data, chunk->size, metadata);
+    }
+    return 1;
+}
+
+// What libpng read of the colour chunks.
+static void KeepPngColourChunks(png_structp png, png_infop info, ImageMetadata* metadata)
+{
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent)) {
+        metadata->has_srgb = 1;
+        metadata->srgb_intent = static_cast<uint8_t>(intent);
+    }
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, info, &gamma) && gamma > 0) {
+        metadata->has_gamma = 1;
+        metadata->gamma = static_cast<uint32_t>(gamma);
+    }
+    png_fixed_point c[8];
+    if (png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])) {
+        metadata->has_chromaticities = 1;
+        for (int i = 0; i < 8; ++i) metadata->chromaticities[i] = static_cast<uint32_t>(c[i] > 0 ? c[i] : 0);
+    }
+}
+
 static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kReasonSize])
 {
     png_structp png = reader->png;
     png_infop info = reader->info;
     if (setjmp(png_jmpbuf(png))) return PngFailure(*reader, why);
     png_set_read_fn(png, reader, ReadPngBytes);
-    // libpng's own limit is a million pixels a side; the host's is its 32-bit sizes.
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kMetadataChunks, 5);
+    png_set_read_user_chunk_fn(png, reader, TakePngChunk);
+    // libpng's own limit is a million pixels a side; the host's is its 32-bit
+    // sizes, and libpng's rows (8 bytes a pixel at the most) within what the
+    // reading allows.
+    uint64_t widest = reader->reading->max_memory ? reader->reading->max_memory / 8 : 0x7FFFFFFF;
+    png_set_user_limits(png, static_cast<png_uint_32>(widest < 0x7FFFFFFF ? widest : 0x7FFFFFFF), 0x7FFFFFFF);
     // The chunk checksums guard every byte of the compressed data already.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
+    if (reader->reading->metadata) {
+        KeepPngColourChunks(png, info, reader->reading->metadata);
+        header->orientation = ExifOrientation(reader->reading->metadata->exif);
+    }
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
     if (!CheckImageSize(width, height, why)) return 0;
+    // The rows as the file stores them, each with its filter byte, come from
+    // compressed data within the file (a stream's size is not known).
+    uint64_t stored = (uint64_t{1} + png_get_rowbytes(png, info)) * height;
+    if (reader->input->mapped && stored / kDeflateLargestRatio > reader->input->size)
+        return RefuseClaim(width, height, reader->input->size, why);
     header->width = static_cast<int32_t>(width);
     header->height = static_cast<int32_t>(height);
     reader->height = header->height;
@@ -135,7 +223,8 @@ static void ClosePngReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenPngReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenPngReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
+                         char (&why)[kReasonSize])
 {
     *opened = nullptr;
     PngReader* reader = static_cast<PngReader*>(calloc(1, sizeof(PngReader)));
@@ -144,7 +233,8 @@ static int OpenPngReader(ImageInput* input, ImageReader** opened, ImageHeader* h
         return 0;
     }
     reader->input = input;
-    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, KeepPngError, DropPngWarning);
+    reader->reading = reading;
+    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader, KeepPngError, NotePngWarning);
     reader->info = reader->png ? png_create_info_struct(reader->png) : nullptr;
     if (!reader->info) SetReason(why, "not enough memory");
     else if (StartPngReader(reader, header, why)) {
@@ -175,12 +265,68 @@ const ImageReaderOps kPngReader = {OpenPngReader, ReadPngRow, ClosePngReader, nu
 
 struct PngFile {
     PngWriter* png;
+    ImageMetadata* metadata;
+    int texts_written;  // of metadata's texts; those after come at the finish
 };
 
 static PngFile* PngFileOf(ImageWriter* writer) { return reinterpret_cast<PngFile*>(writer); }
 
+static int WritePngData(PngWriter* png, const char (&type)[5], const std::vector<uint8_t>& data)
+{
+    return WritePngChunk(png, type, data.data(), static_cast<uint32_t>(data.size()));
+}
+
+// The texts from the first not written yet on.
+static int WritePngTexts(PngFile* writer)
+{
+    std::vector<uint8_t> data;
+    for (; writer->texts_written < writer->metadata->text_count; ++writer->texts_written)
+        if (!MakePngTextChunk(writer->metadata->texts[writer->texts_written], &data) ||
+            !WritePngData(writer->png, "iTXt", data))
+            return 0;
+    return 1;
+}
+
+// The metadata chunks before the image data: the profile (or sRGB, which a
+// profile excludes), the gamma and chromaticities, EXIF, XMP, the texts.
+static int WritePngMetadata(PngFile* writer, PixelFormat pixels)
+{
+    ImageMetadata& metadata = *writer->metadata;
+    if (metadata.icc.bytes && !IccFitsPixels(metadata.icc, pixels)) {
+        NoteLeftOut(&metadata, "the colour profile left out: it does not describe %s pixels",
+                    IsGrey(pixels) ? "grey" : "colour");
+        DropMetadataBlock(&metadata, &metadata.icc);
+    }
+    PngWriter* png = writer->png;
+    std::vector<uint8_t> data;
+    auto put32 = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
+    };
+    if (metadata.icc.bytes) {
+        if (!MakePngIccpChunk(metadata.icc, metadata.icc_name, &data) || !WritePngData(png, "iCCP", data)) return 0;
+    } else if (metadata.has_srgb) {
+        data.assign(1, metadata.srgb_intent);
+        if (!WritePngData(png, "sRGB", data)) return 0;
+    }
+    data.clear();
+    if (metadata.has_gamma) {
+        put32(metadata.gamma);
+        if (!WritePngData(png, "gAMA", data)) return 0;
+    }
+    data.clear();
+    if (metadata.has_chromaticities) {
+        for (uint32_t value : metadata.chromaticities) put32(value);
+        if (!WritePngData(png, "cHRM", data)) return 0;
+    }
+    if (metadata.exif.bytes && metadata.exif.size <= UINT32_MAX &&
+        !WritePngChunk(png, "eXIf", metadata.exif.bytes, static_cast<uint32_t>(metadata.exif.size)))
+        return 0;
+    if (metadata.xmp.bytes && (!MakePngXmpChunk(metadata.xmp, &data) || !WritePngData(png, "iTXt", data))) return 0;
+    return WritePngTexts(writer);
+}
+
 static int BeginPng(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                    ImageWriter** begun, char (&why)[kReasonSize])
+                    ImageMetadata* metadata, ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     PngFile* writer = static_cast<PngFile*>(calloc(1, sizeof(PngFile)));
@@ -195,9 +341,11 @@ static int BeginPng(const ImageSink& sink, const ImageHeader& header, const Imag
     options.dpi_y = header.dpi_y;
     options.channels = header.pixels.channels;
     options.bits = header.pixels.bits;
-    if (BeginPngWrite(header.width, header.height, options, sink.append, sink.context, &writer->png)) return 1;
-    SetReason(why, "the picture is too large for the PNG writer, or memory ran out");
-    return 0;
+    if (!BeginPngWrite(header.width, header.height, options, sink.append, sink.context, &writer->png))
+        return SetReason(why, "the picture is too large for the PNG writer, or memory ran out");
+    writer->metadata = metadata;
+    if (metadata && !WritePngMetadata(writer, header.pixels)) return SetReason(why, "the metadata could not be written");
+    return 1;
 }
 
 static int WritePng(ImageWriter* writer, const uint8_t* samples, char (&why)[kReasonSize])
@@ -207,9 +355,14 @@ static int WritePng(ImageWriter* writer, const uint8_t* samples, char (&why)[kRe
     return 0;
 }
 
-static int FinishPng(ImageWriter* writer, char (&why)[kReasonSize])
+static int FinishPng(ImageWriter* begun, char (&why)[kReasonSize])
 {
-    if (FinishPngWrite(PngFileOf(writer)->png)) return 1;
+    PngFile* writer = PngFileOf(begun);
+    // Texts the input gave after its image data follow the image data here.
+    int late = writer->metadata && writer->texts_written < writer->metadata->text_count;
+    if (late && (!FlushPngImage(writer->png) || !WritePngTexts(writer)))
+        return SetReason(why, "the texts after the image could not be written");
+    if (FinishPngWrite(writer->png)) return 1;
     SetReason(why, "the PNG compressor failed (out of memory)");
     return 0;
 }

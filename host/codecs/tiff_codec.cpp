@@ -14,6 +14,9 @@
 // alpha, which these kinds seldom carry.
 #include "host/codecs/format_codecs.h"
 
+#include "host/codecs/exif.h"
+#include "host/codecs/metadata_chunks.h"
+
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -146,6 +149,7 @@ enum TiffColors { kTiffGrey, kTiffWhiteIsZero, kTiffPalette, kTiffRgb, kTiffCmyk
 
 struct TiffReader {
     TiffFile file;
+    const ImageReading* reading;
     TIFF* tiff;
     TiffMessages messages;
     TiffColors colors;
@@ -332,8 +336,12 @@ static void ChooseTiffPixels(TiffReader* reader)
 
 // Allocates bytes, none when the count is 0 or does not fit; 0 with a reason
 // when not.
-static int AllocateTiffBuffer(uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
+// Allocates bytes, none when the count is 0 or does not fit, nor above what
+// the reading allows; 0 with a reason when not.
+static int AllocateTiffBuffer(const TiffReader& reader, uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
 {
+    *buffer = nullptr;
+    if (!MayHoldWhole(*reader.reading, bytes, "a strip or tile of it", why)) return 0;
     *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
     return *buffer ? 1 : SetReason(why, "not enough memory for a row of the image");
 }
@@ -357,7 +365,7 @@ static int PrepareTiffRgba(TiffReader* reader, char (&why)[kReasonSize])
     if (band == 0 || band > reader->height) band = reader->height;
     reader->block_height = band;
     uint8_t* raster = nullptr;
-    if (!AllocateTiffBuffer(CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
+    if (!AllocateTiffBuffer(*reader, CheckedProduct(uint64_t{4} * reader->width, band), &raster, why)) return 0;
     reader->raster = reinterpret_cast<uint32_t*>(raster);
     return 1;
 }
@@ -386,7 +394,11 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
             return SetReason(why, "the file is damaged: its tile size is not usable");
         reader->block_stride = static_cast<size_t>(block_stride);
         row_samples = CheckedProduct(tiles_across * tile_width, reader->samples);
-        if (!AllocateTiffBuffer(tile_bytes, &reader->tile, why)) return 0;
+        // Only the rows of a tile that lie in the image are decoded: a tile
+        // taller than the image costs no more than the image's rows.
+        if (reader->block_height > reader->height) reader->block_height = reader->height;
+        tile_bytes = CheckedProduct(tile_row_bits / 8, reader->block_height);
+        if (!AllocateTiffBuffer(*reader, tile_bytes, &reader->tile, why)) return 0;
     } else if (reader->separate_planes) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &reader->block_height);
         if (reader->block_height > reader->height) reader->block_height = reader->height;
@@ -395,7 +407,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
     if (reader->tiled || reader->separate_planes) {
         if (reader->block_stride == 0) return SetReason(why, "the file is damaged: its rows are empty");
         for (unsigned plane = 0; plane < planes; ++plane)
-            if (!AllocateTiffBuffer(CheckedProduct(reader->block_stride, reader->block_height),
+            if (!AllocateTiffBuffer(*reader, CheckedProduct(reader->block_stride, reader->block_height),
                                     &reader->blocks[plane], why))
                 return 0;
     }
@@ -406,7 +418,7 @@ static int PrepareTiffBuffers(TiffReader* reader, char (&why)[kReasonSize])
         if (scanline < row_bytes) return SetReason(why, "the file is damaged: its rows are too short");
         row_bytes = scanline;
     }
-    return AllocateTiffBuffer(row_bytes, &reader->samples_row, why);
+    return AllocateTiffBuffer(*reader, row_bytes, &reader->samples_row, why);
 }
 
 // libtiff reads the pointer to the next page only when it can, and takes a
@@ -480,6 +492,52 @@ static void FreeTiffPage(TiffReader* reader)
     reader->block_rows = 0;
 }
 
+// How many bytes of samples one byte of a compression can give at the most;
+// 0 where no bound is drawn (LZMA, Zstandard, WebP and the rarer ones).
+static uint64_t TiffLargestRatio(uint16_t compression, uint64_t row_bytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;     // 2 bytes repeat one up to 128 times
+    case COMPRESSION_LZW: return 4096;        // a code of 9 bits or more stands for at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PIXARLOG: return 1032;   // deflate's
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * row_bytes;  // a row takes a bit at the least
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 512;       // a block of 64 samples takes a bit at the least
+    default: return 0;
+    }
+}
+
+// A page's strips or tiles lie within the file and hold, by their
+// compression's largest ratio, no fewer bytes than the samples they claim.
+static int CheckTiffClaim(TiffReader* reader, char (&why)[kReasonSize])
+{
+    TIFF* tiff = reader->tiff;
+    const uint64_t size = reader->file.size;
+    const uint64_t strips = reader->tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    // Each strip but a lone one has its offset and count stored in the file.
+    if (strips == 0 || (strips > 1 && strips > size / 8)) return RefuseClaim(reader->width, reader->height, size, why);
+    uint64_t stored = 0;
+    for (uint64_t strip = 0; strip < strips; ++strip) {
+        uint64_t bytes = TIFFGetStrileByteCount(tiff, static_cast<uint32_t>(strip));
+        stored += bytes < size ? bytes : size;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    uint64_t row_bytes = TIFFScanlineSize64(tiff);
+    uint64_t ratio = TiffLargestRatio(compression, row_bytes);
+    uint64_t planes = reader->separate_planes ? reader->samples : 1;
+    uint64_t claimed = CheckedProduct(CheckedProduct(row_bytes, reader->height), planes);
+    // A row's worth is allowed over, for strips cut at an odd size.
+    if (ratio > 0 && (claimed == 0 || claimed / ratio > stored + row_bytes))
+        return RefuseClaim(reader->width, reader->height, size, why);
+    return 1;
+}
+
 // Reads the current directory's fields and readies its rows.
 static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kReasonSize])
 {
@@ -498,6 +556,7 @@ static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kR
     reader->separate_planes = planar == PLANARCONFIG_SEPARATE && samples > 1;
     reader->tiled = TIFFIsTiled(tiff);
     if (!CheckImageSize(reader->width, reader->height, why)) return 0;
+    if (!CheckTiffClaim(reader, why)) return 0;
     if (!ChooseTiffColors(reader, why)) return 0;
     ChooseTiffPixels(reader);
     if (!PrepareTiffBuffers(reader, why)) return 0;
@@ -510,7 +569,48 @@ static int SetUpTiffPage(TiffReader* reader, ImageHeader* header, char (&why)[kR
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     header->tiff_compression = TiffCompressionOf(compression);
     header->pages = reader->pages;
+    uint16_t orientation = 0;
+    header->orientation = TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8
+                              ? orientation
+                              : 0;
     return 1;
+}
+
+// The file's own bytes, for reading its EXIF directories.
+static int ReadTiffBytes(void* context, uint64_t offset, uint8_t* to, size_t size)
+{
+    char why[kReasonSize];
+    const uint8_t* bytes = ImageInputBytes(static_cast<ImageInput*>(context), offset, size, why);
+    if (!bytes) return 0;
+    memcpy(to, bytes, size);
+    return 1;
+}
+
+// The first page's profile, XMP, description and EXIF (the file's first
+// directory and those it points to).
+static void KeepTiffMetadata(TiffReader* reader, ImageMetadata* metadata)
+{
+    TIFF* tiff = reader->tiff;
+    uint32_t count = 0;
+    const uint8_t* data = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &data) && data && count > 0) {
+        char why[kReasonSize];
+        if (IccProfileIsSound(data, count, why)) KeepMetadataBlock(metadata, &metadata->icc, data, count, "the colour profile");
+        else NoteLeftOut(metadata, "the colour profile left out: %s", why);
+    }
+    if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &count, &data) && data && count > 0) {
+        if (XmpPacketIsWhole(data, count)) KeepMetadataBlock(metadata, &metadata->xmp, data, count, "the XMP packet");
+        else NoteLeftOut(metadata, "the XMP packet left out: it is cut short");
+    }
+    const char* description = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &description) && description && description[0])
+        ReadUntaggedText("Description", reinterpret_cast<const uint8_t*>(description), strlen(description),
+                         "the description", metadata);
+    uint64_t exif_offset = 0;
+    if (!TIFFIsBigTIFF(tiff) || TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exif_offset)) {
+        TiffBytes bytes = {ReadTiffBytes, reader->file.input, reader->file.size};
+        CollectExif(bytes, metadata);
+    }
 }
 
 static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* header, char (&why)[kReasonSize])
@@ -525,7 +625,9 @@ static int StartTiffReader(TiffReader* reader, ImageInput* input, ImageHeader* h
     // libtiff counts the directories without reading a loop twice.
     reader->pages = static_cast<int32_t>(TIFFNumberOfDirectories(reader->tiff));
     if (reader->pages < 1 || !TIFFSetDirectory(reader->tiff, 0)) return TiffFailure(*reader, why);
-    return SetUpTiffPage(reader, header, why);
+    if (!SetUpTiffPage(reader, header, why)) return 0;
+    if (reader->reading->metadata) KeepTiffMetadata(reader, reader->reading->metadata);
+    return 1;
 }
 
 static int SelectTiffPage(ImageReader* opened, int32_t page, ImageHeader* header, char (&why)[kReasonSize])
@@ -546,11 +648,13 @@ static void CloseTiffReader(ImageReader* opened)
     free(reader);
 }
 
-static int OpenTiffReader(ImageInput* input, ImageReader** opened, ImageHeader* header, char (&why)[kReasonSize])
+static int OpenTiffReader(ImageInput* input, ImageReading* reading, ImageReader** opened, ImageHeader* header,
+                          char (&why)[kReasonSize])
 {
     *opened = nullptr;
     TiffReader* reader = static_cast<TiffReader*>(calloc(1, sizeof(TiffReader)));
     if (!reader) return SetReason(why, "not enough memory");
+    reader->reading = reading;
     if (StartTiffReader(reader, input, header, why)) {
         *opened = reinterpret_cast<ImageReader*>(reader);
         return 1;
@@ -580,7 +684,8 @@ static int ReadTiffBlocks(TiffReader* reader, uint32_t y)
         size_t tile_row_bytes = static_cast<size_t>(TIFFTileRowSize64(tiff));
         size_t tile_bytes = tile_row_bytes * reader->block_height;
         for (uint32_t x = 0, column = 0; x < reader->width; x += tile_width, ++column) {
-            if (TIFFReadTile(tiff, reader->tile, x, first, 0, static_cast<uint16_t>(plane)) !=
+            uint32_t tile = TIFFComputeTile(tiff, x, first, 0, static_cast<uint16_t>(plane));
+            if (TIFFReadEncodedTile(tiff, tile, reader->tile, static_cast<tmsize_t>(tile_bytes)) !=
                 static_cast<tmsize_t>(tile_bytes))
                 return 0;
             for (uint32_t r = 0; r < reader->block_height; ++r)
@@ -755,6 +860,8 @@ struct TiffWriter {
     TiffFile file;
     TIFF* tiff;
     TiffCompression compression;
+    ImageMetadata* metadata;
+    ExifForTiff exif;  // the EXIF laid out into the file, texts and directories
     TiffMessages messages;
     uint32_t width;
     PixelFormat pixels;
@@ -796,7 +903,7 @@ static int StartTiffPage(TiffWriter* writer, const ImageHeader& header, char (&w
              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
              TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
              (!predicted || TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) &&
-             TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+             TIFFSetField(tiff, TIFFTAG_ORIENTATION, header.orientation ? header.orientation : ORIENTATION_TOPLEFT) &&
              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     if (ok && header.dpi_x > 0.0 && header.dpi_y > 0.0)
         ok = TIFFSetField(tiff, TIFFTAG_XRESOLUTION, header.dpi_x) &&
@@ -805,14 +912,59 @@ static int StartTiffPage(TiffWriter* writer, const ImageHeader& header, char (&w
     return ok ? 1 : TiffWriteFailure(*writer, why);
 }
 
+// The first page's metadata: the profile, XMP, the description, and the
+// EXIF, whose directories are written here, before the first strip (libtiff
+// puts strips and its own directory after the file's end as it stands), and
+// whose descriptive texts go on the file's own directory.
+static int WriteTiffMetadata(TiffWriter* writer, PixelFormat pixels)
+{
+    ImageMetadata* metadata = writer->metadata;
+    TIFF* tiff = writer->tiff;
+    int ok = 1;
+    if (metadata->icc.bytes && !IccFitsPixels(metadata->icc, pixels))
+        NoteLeftOut(metadata, "the colour profile left out: it does not describe %s pixels",
+                    IsGrey(pixels) ? "grey" : "colour");
+    else if (metadata->icc.bytes && metadata->icc.size <= UINT32_MAX)
+        ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata->icc.size), metadata->icc.bytes);
+    if (ok && metadata->xmp.bytes && metadata->xmp.size <= UINT32_MAX)
+        ok = TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(metadata->xmp.size), metadata->xmp.bytes);
+    for (int i = 0; ok && i < metadata->text_count; ++i) {
+        const ImageText& text = metadata->texts[i];
+        if (!strcmp(text.keyword, "Description") || !strcmp(text.keyword, "Comment")) {
+            ok = TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, reinterpret_cast<const char*>(text.text.bytes));
+            break;
+        }
+    }
+    if (!ok || !metadata->exif.bytes) return ok;
+    if (!LayOutExifForTiff(metadata->exif, writer->file.size, TIFFIsBigEndian(tiff), &writer->exif, metadata)) return 1;
+    for (int i = 0; ok && i < writer->exif.text_count; ++i) {
+        // The file's own description, when it has one, comes first.
+        const char* given = nullptr;
+        if (writer->exif.texts[i].tag == TIFFTAG_IMAGEDESCRIPTION && TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &given))
+            continue;
+        ok = TIFFSetField(tiff, writer->exif.texts[i].tag, writer->exif.texts[i].text);
+    }
+    if (ok && writer->exif.block) {
+        writer->file.position = writer->file.size;
+        ok = WriteTiffFile(&writer->file, writer->exif.block, static_cast<tmsize_t>(writer->exif.size)) ==
+             static_cast<tmsize_t>(writer->exif.size);
+        if (ok && writer->exif.exif_offset) ok = TIFFSetField(tiff, TIFFTAG_EXIFIFD, writer->exif.exif_offset);
+        if (ok && writer->exif.gps_offset) ok = TIFFSetField(tiff, TIFFTAG_GPSIFD, writer->exif.gps_offset);
+    }
+    return ok;
+}
+
 static int StartTiffWriter(TiffWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           const ImageWriteSettings& settings, char (&why)[kReasonSize])
+                           const ImageWriteSettings& settings, ImageMetadata* metadata, char (&why)[kReasonSize])
 {
     writer->compression = settings.compression;
+    writer->metadata = metadata;
     writer->file.sink = sink;
     writer->tiff = OpenTiff(&writer->file, "w", &writer->messages);
     if (!writer->tiff) return TiffWriteFailure(*writer, why);
-    return StartTiffPage(writer, header, why);
+    if (!StartTiffPage(writer, header, why)) return 0;
+    if (metadata && !WriteTiffMetadata(writer, header.pixels)) return TiffWriteFailure(*writer, why);
+    return 1;
 }
 
 // The page done goes into its directory; the next starts a new one.
@@ -824,13 +976,13 @@ static int NextTiffPage(ImageWriter* begun, const ImageHeader& header, char (&wh
 }
 
 static int BeginTiff(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                     ImageWriter** begun, char (&why)[kReasonSize])
+                     ImageMetadata* metadata, ImageWriter** begun, char (&why)[kReasonSize])
 {
     *begun = nullptr;
     TiffWriter* writer = static_cast<TiffWriter*>(calloc(1, sizeof(TiffWriter)));
     if (!writer) return SetReason(why, "not enough memory");
     *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartTiffWriter(writer, sink, header, settings, why);
+    return StartTiffWriter(writer, sink, header, settings, metadata, why);
 }
 
 // Colour's first and third samples change places: the host's rows come blue
@@ -876,6 +1028,7 @@ static void EndTiff(ImageWriter* begun)
     TiffWriter* writer = TiffWriterOf(begun);
     if (!writer) return;
     if (writer->tiff) TIFFClose(writer->tiff);
+    FreeExifForTiff(&writer->exif);
     free(writer->file_row);
     free(writer);
 }

@@ -13,6 +13,7 @@
 #include "host/platform/batch_files.h"
 #include "host/platform/file_facts.h"
 #include "host/platform/interrupts.h"
+#include "host/platform/machine.h"
 #include "host/platform/system_folders.h"
 #include "host/platform/terminal.h"
 #include "host/rows/progress_bar.h"
@@ -248,6 +249,11 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.page = line.page;
     choices.no_clobber = line.no_clobber;
     choices.standard_output_format = line.format;
+    // By default a reader may hold a quarter of the machine's memory.
+    choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
+                                                     : MachineMemoryBytes() / 4;
+    choices.reading.strict = line.strict;
+    choices.reading.upright = !line.keep_orientation;
     // Notes are not errors: -q leaves them out.
     QuietNotes(line.quiet);
     status = BeginApplySession(batch->plugin_path, batch->settings_dir, choices, &batch->session);

@@ -21,7 +21,7 @@ int WriteSheetPng(const char* path, SheetPixels sheet)
     header.pixels = kBgr8;
     const ImageWriteSettings settings = {};
     RowSink sink;
-    int written = BeginRowSink(kFormatPng, header, settings, &output, &sink, why);
+    int written = BeginRowSink(kFormatPng, header, settings, nullptr, &output, &sink, why);
     for (int32_t row = 0; written && row < sheet.height; ++row)
         written = WriteSinkRow(&sink, sheet.pixels + static_cast<size_t>(row) * sheet.stride, why);
     if (written) written = FinishRowSink(&sink, why);

@@ -11,7 +11,7 @@ static int WriterFailure(const RowSink& sink, char (&why)[kReasonSize])
 }
 
 int BeginRowSink(ImageFormat format, const ImageHeader& header, const ImageWriteSettings& settings,
-                 OutputFile* output, RowSink* sink, char (&why)[kReasonSize])
+                 ImageMetadata* metadata, OutputFile* output, RowSink* sink, char (&why)[kReasonSize])
 {
     memset(sink, 0, sizeof *sink);
     sink->codec = CodecOfFormat(format);
@@ -21,7 +21,7 @@ int BeginRowSink(ImageFormat format, const ImageHeader& header, const ImageWrite
     sink->buffer_begun = BeginWriteBuffer(WriteOutputAt, ReadOutputAt, output, &sink->buffer);
     if (!sink->buffer_begun) return SetReason(why, "not enough memory");
     ImageSink file = {BufferedWriteAt, BufferedAppend, BufferedReadAt, &sink->buffer};
-    if (sink->codec->writer->begin(file, header, settings, &sink->writer, why)) return 1;
+    if (sink->codec->writer->begin(file, header, settings, metadata, &sink->writer, why)) return 1;
     return WriterFailure(*sink, why);
 }
 

@@ -18,11 +18,11 @@ struct RowSink {
     ImageWriter* writer;
 };
 
-// Starts the output image (header's size and resolution) in the output's
-// temporary file. 0 with the reason when not; EndRowSink is called whatever
+// Starts the output image (header's size and resolution, the metadata the
+// format holds; metadata may be null) in the output's temporary file. 0 with the reason when not; EndRowSink is called whatever
 // this gives.
 int BeginRowSink(ImageFormat format, const ImageHeader& header, const ImageWriteSettings& settings,
-                 OutputFile* output, RowSink* sink, char (&why)[kReasonSize]);
+                 ImageMetadata* metadata, OutputFile* output, RowSink* sink, char (&why)[kReasonSize]);
 // For a format with pages: the page written is complete, the next begins
 // (header's size and pixels). 0 with the reason when not.
 int NextSinkPage(RowSink* sink, const ImageHeader& header, char (&why)[kReasonSize]);

@@ -41,7 +41,9 @@ cases=(
     "pa|patterns"                                                   # 2
     "apply --no|--no-clobber"                                       # 3: an option of the command
     "config -|--color --force --help --pattern --plugin --settings" # 4: that command's only
-    "apply -|$(echo --{color,compression,dry-run,format,help,keep-going,keep-orientation,no-clobber,out-dir,page,pattern,plugin,progress,quality,quiet,recursive,settings,stop-on-error,subsampling,threads} -n -q -r | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+    # 5: every option and short flag apply's usage lists
+    "apply -|$({ "$ZQHOST" help apply | grep -oE '^  (-[a-z], )?--[a-z-]+' | tr -d ',' | tr ' ' '\n' | grep .
+        echo --help; } | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
     "apply --format |bmp jpeg jpg png tif tiff"                     # 6: the formats written
     "apply --format = t|tif tiff"                                   # 7: after '=', as bash breaks the words
     "apply --format=j|jpeg jpg"                                     # 8: after '=' in one word

@@ -8,6 +8,8 @@ set(ZQ_HOST_SHARED_CASES
     apply_stream_sizes
     apply_bmp_forms
     apply_resolution
+    apply_orientation
+    apply_what_comes_through
     apply_in_place
     apply_progress
     apply_batch
@@ -33,6 +35,7 @@ set(ZQ_HOST_SHARED_CASES
     errors_filter
     errors_filter_rows
     errors_input_streams
+    errors_damaged_data
     errors_output_streams
     errors_settings
 )

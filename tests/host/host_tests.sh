@@ -352,6 +352,130 @@ apply_resolution)
     done
     ;;
 
+apply_orientation)
+    # The pattern lies on the picture as it is shown: the orientation is
+    # applied to the pixels first (each of the seven that turn or mirror) and
+    # the output's tag says 1; --keep-orientation lays it on the stored pixels
+    # and keeps the tag.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,30,90
+    make_source "$scratch/source.png"
+    names=(Undefined TopLeft TopRight BottomRight BottomLeft LeftTop RightTop RightBottom LeftBottom)
+    for orientation in 2 3 4 5 6 7 8; do
+        in="$scratch/o$orientation.tif"
+        "$MAGICK" "$scratch/source.png" -depth 8 -orient "${names[$orientation]}" "TIFF:$in" ||
+            fail "ImageMagick: orientation $orientation"
+        "$MAGICK" "$in" -auto-orient "$scratch/upright.png"
+        expected_image "$scratch/upright.png" "$patterns_dir/$pattern" 200,30,90 "$scratch/expected.png"
+        zq apply "$in" "$scratch/turned.tif" --settings "$scratch/settings"
+        expect_status 0 "orientation $orientation"
+        same_pixels "$scratch/turned.tif" "$scratch/expected.png" "orientation $orientation applied"
+        [ "$("$IDENTIFY" -format '%[orientation]' "$scratch/turned.tif")" = TopLeft ] ||
+            fail "orientation $orientation: the output's tag is not 1"
+        expected_image "$in" "$patterns_dir/$pattern" 200,30,90 "$scratch/expected_stored.png"
+        zq apply "$in" "$scratch/kept.tif" --settings "$scratch/settings" --keep-orientation
+        expect_status 0 "orientation $orientation kept"
+        "$MAGICK" "$scratch/kept.tif" -orient TopLeft "$scratch/kept_stored.png"
+        same_pixels "$scratch/kept_stored.png" "$scratch/expected_stored.png" "orientation $orientation kept"
+        [ "$("$IDENTIFY" -format '%[orientation]' "$scratch/kept.tif")" = "${names[$orientation]}" ] ||
+            fail "orientation $orientation: --keep-orientation changed the tag"
+    done
+    ;;
+
+apply_what_comes_through)
+    # One table of inputs (PNG, JPEG, TIFF, BMP, each with what its format
+    # holds) by outputs (every format): what the output's format holds comes
+    # through, as exiftool and ImageMagick read it: alpha, 16 bits, the ICC
+    # profile's bytes, the EXIF tags, the XMP packet, the comment; the rest is
+    # told in one line. Painted pixels are the fill, the others the input's.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,40,0
+    icc=/usr/share/color/icc/ghostscript/default_rgb.icc
+    [ -f "$icc" ] || { fail "no ICC profile at $icc"; return; }
+    "$MAGICK" -size 37x23 gradient:red-blue \( -size 23x37 gradient:lime-black -rotate 90 \) -compose plus \
+        -composite \( -size 23x37 gradient:white-gray20 -rotate 90 \) -compose CopyOpacity -composite \
+        -depth 16 "$scratch/rgba16.miff"
+    "$MAGICK" "$scratch/rgba16.miff" -profile "$icc" "PNG64:$scratch/in.png"
+    "$MAGICK" "$scratch/rgba16.miff" -alpha off -depth 8 -profile "$icc" -quality 92 -sampling-factor 1x1 \
+        "JPEG:$scratch/in.jpg"
+    "$MAGICK" "$scratch/rgba16.miff" -profile "$icc" -compress lzw "TIFF:$scratch/in.tif"
+    "$MAGICK" "$scratch/rgba16.miff" -depth 8 "BMP:$scratch/in.bmp"
+    # The same metadata into each (BMP holds none); the PNG's and TIFF's
+    # comments are their own kinds of text.
+    for input in in.png in.jpg in.tif; do
+        exiftool -q -q -overwrite_original -Make=ZQCam -Model="Z 1" -DateTimeOriginal="2024:05:06 07:08:09" \
+            -GPSLatitude=48.1 -GPSLatitudeRef=N -GPSLongitude=11.5 -GPSLongitudeRef=E -Copyright="(c) The tests" \
+            -XMP-dc:Title="through" "$scratch/$input" || fail "exiftool could not tag $input"
+    done
+    exiftool -q -q -overwrite_original -Comment="a comment" "$scratch/in.jpg"
+    exiftool -q -q -overwrite_original -PNG:Comment="a comment" "$scratch/in.png"
+    exiftool -q -q -overwrite_original -ImageDescription="a comment" "$scratch/in.tif"
+    tags=(-Make -Model -DateTimeOriginal -GPSLatitude -GPSLongitude -Copyright)
+    comment_of() { exiftool -s -s -s -Comment -ImageDescription "$1" | head -n 1; }
+    for input in in.png in.jpg in.tif in.bmp; do
+        in="$scratch/$input"
+        in_alpha=$("$IDENTIFY" -format '%A' "$in")
+        expected_image "$in" "$patterns_dir/$pattern" 200,40,0 "$scratch/expected.png"
+        "$MAGICK" "$scratch/expected.png" -background white -alpha remove -alpha off "$scratch/expected_flat.png"
+        for output in out.png out.jpg out.tif out.bmp; do
+            written="$scratch/${input##*.}-$output"
+            what="$input to $output"
+            zq apply "$in" "$written" --settings "$scratch/settings"
+            expect_status 0 "$what"
+            case "$output" in
+            out.jpg) similar_pixels "$written" "$scratch/expected_flat.png" "$what" ;;
+            *) if [ "$output" = out.bmp ] && [ "$input" != in.bmp ]; then
+                   # 8 bits in a BMP: the expected picture at 8, within the
+                   # one level ImageMagick's own rounding of alpha can differ.
+                   "$MAGICK" "$scratch/expected.png" -depth 8 "$scratch/expected8.png"
+                   same_pixels "$written" "$scratch/expected8.png" "$what" 0.5%
+               else
+                   same_pixels "$written" "$scratch/expected.png" "$what"
+               fi ;;
+            esac
+            # Alpha where both have it; 16 bits where both hold them.
+            out_alpha=$("$IDENTIFY" -format '%A' "$written")
+            if [ "$output" = out.jpg ]; then
+                [ "$in_alpha" = False ] || [ "$in_alpha" = Undefined ] || expect_stderr "alpha (flattened onto white)" "$what"
+            elif [ "$in_alpha" = True ] || [ "$in_alpha" = Blend ]; then
+                [ "$out_alpha" = True ] || [ "$out_alpha" = Blend ] || fail "$what: the alpha is gone ($out_alpha)"
+            fi
+            in_depth=$("$IDENTIFY" -format '%z' "$in")
+            out_depth=$("$IDENTIFY" -format '%z' "$written")
+            case "$output" in
+            out.png | out.tif) [ "$out_depth" = "$in_depth" ] || fail "$what: depth $out_depth, not $in_depth" ;;
+            esac
+            [ "$input" = in.bmp ] && continue
+            # The metadata, where the output's format holds it.
+            if [ "$output" = out.bmp ]; then
+                expect_stderr "BMP holds no" "$what"
+                continue
+            fi
+            [ "$(exiftool -b -ICC_Profile "$written" | md5sum)" = "$(exiftool -b -ICC_Profile "$in" | md5sum)" ] ||
+                fail "$what: the ICC profile differs"
+            [ "$(exiftool -s -s -s "${tags[@]}" "$written")" = "$(exiftool -s -s -s "${tags[@]}" "$in")" ] ||
+                fail "$what: EXIF differs: $(exiftool -s -s -s "${tags[@]}" "$written" | tr '\n' '|')"
+            # A TIFF always states its orientation; the upright one where the
+            # input stated none.
+            orientation=$(exiftool -s -s -s -n -Orientation "$in")
+            [ -n "$orientation" ] || [ "$output" != out.tif ] || orientation=1
+            [ "$(exiftool -s -s -s -n -Orientation "$written")" = "$orientation" ] ||
+                fail "$what: the orientation tag is '$(exiftool -s -s -s -n -Orientation "$written")'"
+            [ "$(exiftool -b -XMP "$written" | md5sum)" = "$(exiftool -b -XMP "$in" | md5sum)" ] ||
+                fail "$what: the XMP packet differs"
+            [ "$(comment_of "$written")" = "a comment" ] || fail "$what: the comment is '$(comment_of "$written")'"
+        done
+    done
+    # 16-bit pixels the filter did not paint keep their exact samples.
+    "$MAGICK" -size 37x23 tile:"$patterns_dir/$pattern" -channel B -separate +channel -threshold 0 \
+        "$scratch/unpainted.png"
+    for image in in.png png-out.png; do
+        "$MAGICK" "$scratch/$image" "$scratch/unpainted.png" -alpha off -compose Multiply -composite -depth 16 \
+            "rgb:$scratch/$image.kept"
+    done
+    cmp -s "$scratch/in.png.kept" "$scratch/png-out.png.kept" || fail "16-bit unpainted pixels changed"
+    ;;
+
 apply_in_place)
     # The output replaces its file only when complete, so IN may be OUT (the
     # BMP reader lets go of its mapping first), and nothing but the image is
@@ -548,6 +672,31 @@ errors_input_streams)
     done
     expect_no_file "$scratch/out/out.png" "damaged inputs"
     expect_no_temporary "$scratch/out" "damaged inputs"
+    ;;
+
+errors_damaged_data)
+    # Damage a decoder goes on past, in a file of full length: written, with
+    # one line saying so; refused (status 3, nothing written) with --strict.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/good.jpg"
+    # A marker ends the image data early; the decoder fills the rest with grey.
+    cp "$scratch/good.jpg" "$scratch/damaged.jpg"
+    scan=$(LC_ALL=C grep -obUaP '\xff\xda' "$scratch/good.jpg" | head -n 1 | cut -d: -f1)
+    put_le "$scratch/damaged.jpg" $((scan + 40)) 2 $((0xD9FF))
+    zq apply "$scratch/damaged.jpg" "$scratch/passed.png" --settings "$scratch/settings"
+    expect_status 0 "damaged data passed over"
+    expect_stderr "'$scratch/damaged.jpg': damaged data: " "damaged data passed over"
+    expect_stderr "the picture may show it." "damaged data passed over"
+    [ -f "$scratch/passed.png" ] || fail "damaged data passed over: no output"
+    zq apply "$scratch/damaged.jpg" "$scratch/refused.png" --settings "$scratch/settings" --strict
+    expect_status 3 "damaged data refused"
+    expect_stderr "cannot read the input image '$scratch/damaged.jpg': damaged data: " "damaged data refused"
+    expect_one_error_line "damaged data refused"
+    expect_no_file "$scratch/refused.png" "damaged data refused"
+    zq apply "$scratch/good.jpg" "$scratch/good.png" --settings "$scratch/settings" --strict
+    expect_status 0 "a sound file under --strict"
     ;;
 
 errors_output_streams)

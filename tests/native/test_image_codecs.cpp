@@ -32,16 +32,18 @@ struct Decoded {
     double dpi_x = 0.0;
     double dpi_y = 0.0;
     PixelFormat pixels = {0, 0};
+    int damaged = 0;                // the reader passed over damaged data
+    std::string damage;
     Bytes rows;                     // as the reader gave them, top to bottom
     std::vector<unsigned> samples;  // the same, sample by sample
 };
 
-Decoded DecodeFile(const std::string& path)
+Decoded DecodeFile(const std::string& path, const ImageReading& rules = ImageReading{})
 {
     Decoded decoded;
     InputImage image;
     char why[kReasonSize] = "";
-    if (!OpenInputImage(path.c_str(), &image, why)) {
+    if (!OpenInputImage(path.c_str(), rules, &image, why)) {
         decoded.reason = why;
         return decoded;
     }
@@ -64,6 +66,8 @@ Decoded DecodeFile(const std::string& path)
             break;
         }
     }
+    decoded.damaged = image.reading.damaged;
+    decoded.damage = image.reading.damage;
     CloseInputImage(&image);
     const int bits = decoded.pixels.bits;
     for (size_t i = 0; decoded.ok && i < decoded.rows.size(); i += static_cast<size_t>(bits / 8)) {
@@ -324,13 +328,6 @@ const DamagedCase kDamagedCases[] = {
      },
      "damaged"},
     {"JPEG frame of 9 components", "ycc420.jpg", [](Bytes& f) { f[JpegMarker(f, 0xC0) + 9] = 9; }, "damaged"},
-    {"JPEG scan ended by an early end marker", "ycc420.jpg",
-     [](Bytes& f) {
-         size_t scan = JpegMarker(f, 0xDA);
-         f[scan + 40] = 0xFF;
-         f[scan + 41] = 0xD9;
-     },
-     "cut short"},
     {"TIFF directory beyond the end", "group4.tif", [](Bytes& f) { f[7] = 0x7F; }, "damaged"},
     {"TIFF width 0", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffWidthEntry, 0); }, "the file is damaged or cut short"},
     {"TIFF 3 bits a sample", "group4.tif", [](Bytes& f) { SetTiffEntryValue(f, kTiffBitsEntry, 3); },
@@ -356,6 +353,120 @@ TEST(ImageCodecs, DamagedFilesAreRefusedWithTheirReason)
         EXPECT_FALSE(decoded.ok);
         EXPECT_NE(std::string::npos, decoded.reason.find(test.reason)) << decoded.reason;
         EXPECT_NE("", decoded.reason);
+    }
+}
+
+// Damage the decoder goes on past, in a file of full length: passed over
+// with a note by default (the picture may show it), refused when strict. A
+// file that ends early is cut short either way.
+TEST(ImageCodecs, DamagedDataIsPassedOverOrRefusedWhenStrict)
+{
+    std::string dir = MakeScratchDir("passed_over");
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<void(Bytes&)> damage;
+        const char* note;  // a part of what the reader tells
+    } cases[] = {
+        {"JPEG scan ended by an early end marker", "ycc420.jpg",
+         [](Bytes& f) {
+             size_t scan = JpegMarker(f, 0xDA);
+             f[scan + 40] = 0xFF;
+             f[scan + 41] = 0xD9;
+         },
+         "premature end of data segment"},
+        {"JPEG with bytes between its image and its end marker", "ycc420.jpg",
+         [](Bytes& f) {
+             size_t end = JpegMarker(f, 0xD9);
+             // A marker first ends the image data; what follows it is no
+             // marker's.
+             Bytes stray = {0xFF, 0xD0};
+             stray.insert(stray.end(), 64, 0x5A);
+             f.insert(f.begin() + static_cast<long>(end), stray.begin(), stray.end());
+         },
+         "extraneous bytes"},
+    };
+    ImageReading strict = {};
+    strict.strict = 1;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Bytes file = ReadFileBytes(kImages + test.file);
+        test.damage(file);
+        WriteFileBytes(dir + "damaged", file);
+        Decoded passed = DecodeFile(dir + "damaged");
+        ASSERT_TRUE(passed.ok) << passed.reason;
+        EXPECT_EQ(1, passed.damaged);
+        EXPECT_NE(std::string::npos, passed.damage.find(test.note)) << passed.damage;
+        Decoded refused = DecodeFile(dir + "damaged", strict);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(0u, refused.reason.find("damaged data: ")) << refused.reason;
+        EXPECT_NE(std::string::npos, refused.reason.find(test.note)) << refused.reason;
+    }
+    Decoded whole = DecodeFile(kImages + "ycc420.jpg", strict);
+    EXPECT_TRUE(whole.ok) << whole.reason;
+    EXPECT_EQ(0, whole.damaged);
+}
+
+// Headers that claim more than the file's bytes can hold are refused at
+// once, before anything of that size is held; a picture the format needs
+// whole is refused above the reading's memory.
+TEST(ImageCodecs, ClaimsTheBytesCannotHoldAreRefused)
+{
+    std::string dir = MakeScratchDir("claims");
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<void(Bytes&)> claim;
+        const char* reason;
+    } cases[] = {
+        {"PNG of 20000 x 2147483647", "rgb8.png",
+         [](Bytes& f) {
+             SetPngHeaderField(f, kPngWidth, 20000, 4);
+             SetPngHeaderField(f, kPngHeight, 0x7FFFFFFF, 4);
+         },
+         "claims 20000 x 2147483647 pixels but holds"},
+        {"PNG of 1 x 2147483647", "rgb8.png", [](Bytes& f) { SetPngHeaderField(f, kPngHeight, 0x7FFFFFFF, 4); },
+         "claims 37 x 2147483647 pixels but holds"},
+        {"JPEG of 65500 x 65500", "ycc420.jpg",
+         [](Bytes& f) {
+             size_t frame = JpegMarker(f, 0xC0);  // FF C0, length, precision, height, width
+             f[frame + 5] = 0xFF;
+             f[frame + 6] = 0xDC;
+             f[frame + 7] = 0xFF;
+             f[frame + 8] = 0xDC;
+         },
+         "claims 65500 x 65500 pixels but holds"},
+        {"TIFF of 37 x 65535 in its one strip", "none.tif",
+         [](Bytes& f) {
+             // none.tif: little-endian; its first directory's height entry.
+             size_t directory = f[4] | f[5] << 8 | f[6] << 16 | static_cast<size_t>(f[7]) << 24;
+             size_t entries = f[directory] | f[directory + 1] << 8;
+             for (size_t k = 0; k < entries; ++k) {
+                 size_t at = directory + 2 + 12 * k;
+                 if (f[at] == 0x01 && f[at + 1] == 0x01) {  // tag 257, ImageLength
+                     f[at + 8] = 0xFF;
+                     f[at + 9] = 0xFF;
+                 }
+             }
+         },
+         "claims 37 x 65535 pixels but holds"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Bytes file = ReadFileBytes(kImages + test.file);
+        test.claim(file);
+        WriteFileBytes(dir + "claim", file);
+        Decoded decoded = DecodeFile(dir + "claim");
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_NE(std::string::npos, decoded.reason.find(test.reason)) << decoded.reason;
+    }
+    ImageReading small = {};
+    small.max_memory = 1024;
+    for (const char* file : {"interlaced.png", "progressive.jpg"}) {
+        Decoded decoded = DecodeFile(kImages + file, small);
+        EXPECT_FALSE(decoded.ok) << file;
+        EXPECT_NE(std::string::npos, decoded.reason.find("more than --max-memory allows")) << decoded.reason;
+        EXPECT_TRUE(DecodeFile(kImages + file).ok) << file;
     }
 }
 
@@ -396,11 +507,11 @@ TEST(ImageCodecs, FormatsAreToldByTheirBytes)
     WriteFileBytes(dir + "picture.png", kit::BmpBytes(picture));
     InputImage image;
     char why[kReasonSize] = "";
-    ASSERT_EQ(1, OpenInputImage((dir + "picture.png").c_str(), &image, why)) << why;
+    ASSERT_EQ(1, OpenInputImage((dir + "picture.png").c_str(), ImageReading{}, &image, why)) << why;
     EXPECT_STREQ("BMP", image.codec->name);
     CloseInputImage(&image);
     for (const char* file : {"rgb8.png", "ycc420.jpg", "lzw.tif", "bigtiff.tif"}) {
-        ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), &image, why)) << file << ": " << why;
+        ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), ImageReading{}, &image, why)) << file << ": " << why;
         EXPECT_STREQ(ImageFormatName(FormatOfFileName(file)), image.codec->name) << file;
         CloseInputImage(&image);
     }
@@ -416,7 +527,7 @@ TEST(ImageCodecs, RowsInAnyOrder)
         ASSERT_TRUE(whole.ok) << whole.reason;
         InputImage image;
         char why[kReasonSize] = "";
-        ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), &image, why)) << why;
+        ASSERT_EQ(1, OpenInputImage((kImages + file).c_str(), ImageReading{}, &image, why)) << why;
         size_t stride = RowBytes(whole.pixels, whole.width);
         Bytes row(stride);
         for (int32_t y : {5, 2, 22, 0, 22, 9}) {
@@ -554,7 +665,7 @@ Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, dou
     ImageWriter* writer = nullptr;
     char why[kReasonSize] = "";
     ImageWriteSettings settings = {2, quality, subsampling, compression};
-    if (!ops->begin(to, header, settings, &writer, why)) {
+    if (!ops->begin(to, header, settings, nullptr, &writer, why)) {
         written.reason = why;
         ops->end(writer);
         return written;
@@ -685,7 +796,7 @@ TEST(ImageCodecs, ReadersTellHowTheFileWasWritten)
         oracle::ImageMagickWrites("'" + kImages + "base.miff' -quality " + std::to_string(quality) + " '" + path + "'");
         InputImage image;
         char why[kReasonSize] = "";
-        ASSERT_EQ(1, OpenInputImage(path.c_str(), &image, why)) << why;
+        ASSERT_EQ(1, OpenInputImage(path.c_str(), ImageReading{}, &image, why)) << why;
         EXPECT_EQ(quality, image.header.jpeg_quality);
         CloseInputImage(&image);
     }
@@ -699,7 +810,7 @@ TEST(ImageCodecs, ReadersTellHowTheFileWasWritten)
     for (const auto& test : tiffs) {
         InputImage image;
         char why[kReasonSize] = "";
-        ASSERT_EQ(1, OpenInputImage((kImages + test.file).c_str(), &image, why)) << why;
+        ASSERT_EQ(1, OpenInputImage((kImages + test.file).c_str(), ImageReading{}, &image, why)) << why;
         EXPECT_EQ(test.compression, image.header.tiff_compression) << test.file;
         EXPECT_EQ(0, image.header.jpeg_quality) << test.file;
         CloseInputImage(&image);
@@ -750,7 +861,7 @@ TEST(ImageCodecs, WritersRefuseSizesTheirFormatsDoNotHold)
         ImageWriter* writer = nullptr;
         char why[kReasonSize] = "";
         EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0, kBgr8, 0, kTiffAsInput},
-                                ImageWriteSettings{1, 0, kSubsampling444, kTiffAsInput}, &writer,
+                                ImageWriteSettings{1, 0, kSubsampling444, kTiffAsInput}, nullptr, &writer,
                                 why));
         EXPECT_STREQ(test.reason, why);
         ops->end(writer);

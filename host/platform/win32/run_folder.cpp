@@ -35,6 +35,9 @@ static void RemoveEntries(const char* dir, int depth)
         if (!BuildPath(path, dir, found.cFileName)) continue;
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             DeleteFileSoon(path);
+        } else if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link to a folder goes itself; what it points at is not the run's.
+            RemoveDirectoryA(path);
         } else if (depth > 0 && strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
             char folder[kPathSize];
             if (!BuildPath(folder, path, "\\")) continue;

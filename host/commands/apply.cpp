@@ -115,8 +115,14 @@ static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
     if (!ChangesSettings(line) && !choice.source[0]) return kExitOk;
     SetSettingsFromLine(line, line.pattern || choice.source[0] ? choice.name : nullptr);
     if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
-    if (choice.source[0] && !PlacePatternInRun(batch->plugin_path, choice.source, choice.name, batch->plugin_path))
-        return kExitFailure;
+    if (choice.source[0]) {
+        // Said as loading it would say it, before a link to nothing is made.
+        if (!PathExists(batch->plugin_path)) {
+            ReportError("plug-in not found: '%s'.", batch->plugin_path);
+            return kExitPluginMissing;
+        }
+        if (!PlacePatternInRun(batch->plugin_path, choice.source, choice.name, batch->plugin_path)) return kExitFailure;
+    }
     return kExitOk;
 }
 

@@ -179,6 +179,8 @@ interrupt_batch() {
     shift 2
     # A subshell that becomes zqhost: a plain command put in the background
     # would start with SIGINT ignored, as a script's background jobs do.
+    # A stderr of an earlier run must not be taken for this one's start.
+    rm -f "$scratch/stderr"
     # With the bar each file's line comes before its work.
     (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr") &

@@ -2,8 +2,8 @@
 # The whole process: `zqhost apply` on a noisy 8192 x 8192 picture beside
 # ImageMagick producing the same image (the tiled pattern's blue channel
 # thresholded into a mask, the fill colour composited through it) and beside
-# ImageMagick's plain copy of the same file, for BMP to BMP, BMP to PNG and
-# PNG to PNG. The outputs are checked to be identical pixel for pixel (and
+# ImageMagick's plain copy of the same file, for BMP to BMP, BMP to PNG, PNG
+# to PNG, and PNG with alpha and 16-bit PNG to PNG (alpha and depth kept). The outputs are checked to be identical pixel for pixel (and
 # zqhost's PNG to pass pngcheck) before anything is timed. Then one large run:
 # BMP to PNG of a 32768 x 32768 picture (3 GiB of pixels), with zqhost's peak
 # resident memory. The native zqhost runs every case too, beside both (its
@@ -19,7 +19,9 @@
 # alternate, so that they see the machine alike. The files live in
 # memory-backed storage (/dev/shm) when there is room, so that neither side
 # waits for the disk; ZQ_BENCH_DIR chooses a folder. The large run needs about
-# 6 GiB there and is left out, with a message, when it does not have them.
+# 6 GiB there and is left out, with a message, when it does not have them
+# (or when ZQ_BENCH_SIDE, default 8192, makes the pairs' pictures smaller,
+# for a trial of the script).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +31,7 @@ runs=${ZQ_BENCH_RUNS:-5}
 png_runs=${ZQ_BENCH_PNG_RUNS:-3}
 magick=/usr/bin/convert
 compare=/usr/bin/compare
-side=8192
+side=${ZQ_BENCH_SIDE:-8192}
 large_side=32768
 pattern=mesh1.bmp
 fill=200,40,0
@@ -67,16 +69,26 @@ echo "whole_process: making the $side x $side input (the sample scene, enlarged,
 "$magick" "$sample" -filter Triangle -resize "${side}x${side}!" -attenuate 0.3 +noise Gaussian \
     -type TrueColor BMP3:in.bmp
 "$magick" in.bmp PNG24:in.png
+# An alpha ramp over the same pixels; and 16 bits a sample, the low byte
+# noise too, so that no sample is a byte times 257.
+"$magick" in.bmp \( -size "${side}x${side}" gradient:white-black \) -compose CopyOpacity -composite PNG32:rgba.png
+"$magick" in.bmp -depth 16 -attenuate 0.02 +noise Gaussian PNG48:deep.png
 wine "$zqhost" config --pattern "$pattern" --color "$fill" --settings settings >/dev/null
 
 # The same image through ImageMagick: the fill everywhere, laid over the input
-# through the mask of the tiled pattern's ink.
+# through the mask of the tiled pattern's ink; the input's alpha put back
+# (the filter paints colour, not coverage). The output's coder names the
+# colour type and depth.
+"$magick" -size "${side}x${side}" "tile:$pattern_file" -channel B -separate +channel -threshold 0 -negate mask.png
 magick_filter() {
-    "$magick" "$1" \( -size "${side}x${side}" "xc:rgb($fill)" \) \
-        \( -size "${side}x${side}" "tile:$pattern_file" -channel B -separate +channel -threshold 0 -negate \) \
-        -composite -type TrueColor "$2"
+    if [ "$1" = rgba.png ]; then
+        "$magick" \( "$1" -alpha off \( -size "${side}x${side}" "xc:rgb($fill)" \) mask.png -composite \) \
+            "$1" -compose CopyOpacity -composite "$2"
+    else
+        "$magick" "$1" \( -size "${side}x${side}" "xc:rgb($fill)" \) mask.png -composite "$2"
+    fi
 }
-magick_copy() { "$magick" "$1" -type TrueColor "$2"; }
+magick_copy() { "$magick" "$1" "$2"; }
 zqhost_apply() { wine "$zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
 native_apply() { "$native_zqhost" apply "$1" "$2" --settings settings 2>zqhost.err; }
 
@@ -145,18 +157,20 @@ summary() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (
                                                  printf "%.2f %.2f %.2f", m, v[1], v[NR] }'; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-pairs=("bmp bmp" "bmp png" "png png")
+# Each pair: its key, the input file, the output's extension and the coder
+# ImageMagick writes it with.
+pairs=("bmp-bmp in.bmp bmp BMP3" "bmp-png in.bmp png PNG24" "png-png in.png png PNG24"
+    "rgba-png rgba.png png PNG32" "deep-png deep.png png PNG48")
+declare -A pair_names=([bmp-bmp]="BMP > BMP" [bmp-png]="BMP > PNG" [png-png]="PNG > PNG"
+    [rgba-png]="RGBA PNG > PNG" [deep-png]="16-bit PNG > PNG")
 declare -A report sizes peaks busy native_report native_peaks native_busy
 for pair in "${pairs[@]}"; do
-    read -r from to <<<"$pair"
-    key="$from-$to"
+    read -r key input to coder <<<"$pair"
     count=$runs
     [ "$to" = png ] && count=$png_runs
-    coder=BMP3
-    [ "$to" = png ] && coder=PNG24
-    echo "whole_process: $from to $to, checking that the outputs agree" >&2
-    read -r ms peak ticks <<<"$(measure "in.$from" "zq.$to")"
-    magick_filter "in.$from" "$coder:im.$to"
+    echo "whole_process: ${pair_names[$key]}, checking that the outputs agree" >&2
+    read -r ms peak ticks <<<"$(measure "$input" "zq.$to")"
+    magick_filter "$input" "$coder:im.$to"
     differing=$("$compare" -metric AE "zq.$to" "im.$to" null: 2>&1 || true)
     if [ "$differing" != 0 ]; then
         echo "whole_process: zqhost and ImageMagick differ in $differing pixels ($key)" >&2
@@ -168,7 +182,7 @@ for pair in "${pairs[@]}"; do
     fi
     peaks[$key]=$((peak / 1024))
     busy[$key]=$(cores_busy "$ms" "$ticks")
-    read -r ms peak cpu <<<"$(native_measure "in.$from" "native.$to")"
+    read -r ms peak cpu <<<"$(native_measure "$input" "native.$to")"
     if ! cmp -s "native.$to" "zq.$to"; then
         echo "whole_process: the native zqhost's $key output is not zqhost.exe's" >&2
         exit 1
@@ -178,11 +192,11 @@ for pair in "${pairs[@]}"; do
     sizes[$key]="$(stat -c %s "zq.$to") $(stat -c %s "im.$to")"
     : >times
     for run in $(seq 1 "$count"); do
-        echo "whole_process: $from to $to, run $run of $count" >&2
-        z=$(milliseconds_of zqhost_apply "in.$from" "zq.$to")
-        n=$(milliseconds_of native_apply "in.$from" "native.$to")
-        m=$(milliseconds_of magick_filter "in.$from" "$coder:im.$to")
-        c=$(milliseconds_of magick_copy "in.$from" "$coder:copy.$to")
+        echo "whole_process: ${pair_names[$key]}, run $run of $count" >&2
+        z=$(milliseconds_of zqhost_apply "$input" "zq.$to")
+        n=$(milliseconds_of native_apply "$input" "native.$to")
+        m=$(milliseconds_of magick_filter "$input" "$coder:im.$to")
+        c=$(milliseconds_of magick_copy "$input" "$coder:copy.$to")
         echo "$z $m $c $n" >>times
     done
     report[$key]="$(awk '{ print $1 / 1000 }' times | summary) $(awk '{ print $2 / 1000 }' times | summary) \
@@ -200,10 +214,12 @@ large_line=""
 native_large_lines=()
 large_needed_kib=$((6 * 1024 * 1024))
 large_free_kib=$(free_kib_of "$work")
-if [ -z "$large_free_kib" ] || [ "$large_free_kib" -lt "$large_needed_kib" ]; then
+if [ "$side" != 8192 ]; then
+    large_line="skipped: the pairs ran at $side x $side"
+elif [ -z "$large_free_kib" ] || [ "$large_free_kib" -lt "$large_needed_kib" ]; then
     large_line="skipped: $work has $((${large_free_kib:-0} / 1024)) MiB free, the run needs $((large_needed_kib / 1024)) MiB"
 else
-    rm -f zq.bmp im.bmp im.png in.png
+    rm -f zq.bmp im.bmp im.png in.png rgba.png deep.png mask.png
     [ "$(od -An -tu4 -j10 -N4 in.bmp | tr -d ' ')" = 54 ] || { echo "whole_process: in.bmp has a colour table" >&2; exit 1; }
     echo "whole_process: making the $large_side x $large_side input (3 GiB)" >&2
     le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
@@ -262,14 +278,13 @@ echo "Whole process, $side x $side with fine noise, pattern $pattern, fill $fill
 echo "PNG compressed on one thread per core: $cores cores) beside ImageMagick $("$magick" -version | awk 'NR == 1 { print $3 }')"
 echo "($threads threads); outputs identical pixel for pixel. Load average before $load_before, after $load_after."
 echo "Seconds and ratios: median (least..most) of the runs; a ratio is ImageMagick's time over zqhost's."
-printf "%-9s %-19s %-19s %-19s %-19s %-19s %-12s %-12s %-12s %s\n" "in > out" "zqhost s" "ImageMagick s" \
+printf "%-16s %-19s %-19s %-19s %-19s %-19s %-12s %-12s %-12s %s\n" "in > out" "zqhost s" "ImageMagick s" \
     "IM copy s" "IM / zqhost" "IM copy / zqhost" "zqhost bytes" "IM bytes" "zqhost peak" "cores busy"
 for pair in "${pairs[@]}"; do
-    read -r from to <<<"$pair"
-    key="$from-$to"
+    read -r key _ <<<"$pair"
     read -r zm zl zh mm ml mh cm cl ch rm rl rh qm ql qh <<<"${report[$key]}"
     read -r zq_bytes im_bytes <<<"${sizes[$key]}"
-    printf "%-9s %-19s %-19s %-19s %-19s %-19s %-12s %-12s %-12s %s\n" "$from > $to" "$zm ($zl..$zh)" \
+    printf "%-16s %-19s %-19s %-19s %-19s %-19s %-12s %-12s %-12s %s\n" "${pair_names[$key]}" "$zm ($zl..$zh)" \
         "$mm ($ml..$mh)" "$cm ($cl..$ch)" "$rm ($rl..$rh)" "$qm ($ql..$qh)" "$zq_bytes" "$im_bytes" \
         "${peaks[$key]} MiB" "${busy[$key]}"
 done
@@ -278,13 +293,12 @@ echo "Large run, $large_side x $large_side BMP to PNG: $large_line"
 echo
 echo "The native zqhost (Linux, $(basename "$native_build") build, no Wine) on the same inputs, its outputs zqhost.exe's byte"
 echo "for byte; seconds and ratios as above; peak resident memory from /usr/bin/time -v."
-printf "%-9s %-19s %-19s %-19s %-12s %s\n" "in > out" "native s" "IM / native" "Wine / native" "native peak" \
+printf "%-16s %-19s %-19s %-19s %-12s %s\n" "in > out" "native s" "IM / native" "Wine / native" "native peak" \
     "cores busy"
 for pair in "${pairs[@]}"; do
-    read -r from to <<<"$pair"
-    key="$from-$to"
+    read -r key _ <<<"$pair"
     read -r nm nl nh im il ih wm wl wh <<<"${native_report[$key]}"
-    printf "%-9s %-19s %-19s %-19s %-12s %s\n" "$from > $to" "$nm ($nl..$nh)" "$im ($il..$ih)" "$wm ($wl..$wh)" \
+    printf "%-16s %-19s %-19s %-19s %-12s %s\n" "${pair_names[$key]}" "$nm ($nl..$nh)" "$im ($il..$ih)" "$wm ($wl..$wh)" \
         "${native_peaks[$key]} MiB" "${native_busy[$key]}"
 done
 if [ ${#native_large_lines[@]} -eq 0 ]; then

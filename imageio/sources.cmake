@@ -1,9 +1,11 @@
 # The image file layer, platform-free and never part of the plug-in DLL. The
-# PNG writer needs zlib and the standard threads only; the BMP code takes the
+# PNG writer needs zlib and the standard threads only (as the work pool its
+# writers share); the BMP code takes the
 # bitmap format's rules from platform/bitmap_format.h, as the plug-in does.
 set(ZQ_IMAGEIO_PNG_SOURCES
     imageio/png_write.cpp
     imageio/resolution.cpp
+    imageio/work_pool.cpp
 )
 set(ZQ_IMAGEIO_BMP_SOURCES
     imageio/bmp_read.cpp

@@ -13,6 +13,7 @@
 #include "host/codecs/metadata.h"
 #include "imageio/bmp_write.h"
 #include "imageio/png_write.h"
+#include "imageio/work_pool.h"
 
 #include <cstdint>
 
@@ -115,7 +116,8 @@ struct ImageSink {
 
 // What the user chooses of the output beyond its format.
 struct ImageWriteSettings {
-    int threads;                  // PNG compression threads; 0 for one per core
+    int threads;                  // PNG and JPEG compression threads; 0 for one per core
+    WorkPool* pool;               // the run's workers for them; null: the writer starts its own
     int jpeg_quality;             // 1 … 100; 0: the input's when it is a JPEG, else kDefaultJpegQuality
     JpegSubsampling subsampling;
     TiffCompression compression;  // kTiffAsInput: the input's

@@ -68,6 +68,17 @@ static int RefuseFormat(const ImageCodec* codec, size_t head_bytes, char (&why)[
     return 0;
 }
 
+// Hands the reader back from the thread that reads ahead, at the row it
+// gives next; a reader that failed there has lost its state.
+static void StopReadingAhead(InputImage* image)
+{
+    if (!image->read_ahead) return;
+    int reader_failed = 0;
+    image->next_row = StopReadAhead(image->read_ahead, &reader_failed);
+    image->read_ahead = nullptr;
+    if (reader_failed) image->failed = 1;
+}
+
 static int StartReader(InputImage* image, char (&why)[kReasonSize])
 {
     image->next_row = 0;
@@ -82,8 +93,10 @@ static int StartReader(InputImage* image, char (&why)[kReasonSize])
 
 static int SelectPage(InputImage* image, int32_t page, char (&why)[kReasonSize])
 {
+    StopReadingAhead(image);
     image->next_row = 0;
     image->failed = 0;
+    image->out_of_order = 0;
     const ImageReaderOps* reader = image->codec->reader;
     if (page == 0 && !reader->select_page) return 1;
     if (!reader->select_page) return SetReason(why, "it has no page %d", page + 1);
@@ -135,6 +148,7 @@ int OpenInputImage(const char* path, const ImageReading& rules, InputImage* imag
 // A forward-only reader goes back by starting again from the file's top.
 static int StartAgain(InputImage* image, char (&why)[kReasonSize])
 {
+    StopReadingAhead(image);
     image->codec->reader->close(image->reader);
     image->reader = nullptr;
     if (!SeekImageInput(&image->input, 0)) {
@@ -169,6 +183,25 @@ static int ReadStoredRow(InputImage* image, int32_t row, uint8_t* bgr, char (&wh
     }
     const ImageReaderOps* reader = image->codec->reader;
     int ok = 1;
+    // Rows in order from a forward-only reader of a regular file: decoded
+    // ahead (a stream's next bytes may be long in coming, and the thread
+    // could not be stopped while it waits). A row out of order stops that.
+    if (!image->codec->random_rows && image->input.mapped && !image->out_of_order && !image->read_ahead &&
+        row == image->next_row &&
+        !StartReadAhead(reader, image->reader, row, image->stored.height,
+                        RowBytes(image->stored.pixels, image->stored.width), &image->read_ahead))
+        image->out_of_order = 1;  // no thread: read here
+    if (image->read_ahead) {
+        if (row == image->next_row) {
+            ok = TakeReadAheadRow(image->read_ahead, bgr, why);
+            if (ok) image->next_row += 1;
+            else image->failed = 1;
+            return ok;
+        }
+        StopReadingAhead(image);
+        image->out_of_order = 1;
+        if (image->failed) return SetReason(why, "an earlier row could not be read");
+    }
     if (image->codec->random_rows) {
         ok = reader->read_row(image->reader, row, bgr, why);
     } else {
@@ -210,6 +243,7 @@ int ReadInputImageRow(InputImage* image, int32_t row, uint8_t* samples, char (&w
 
 void CloseInputImage(InputImage* image)
 {
+    StopReadingAhead(image);
     if (image->reader) image->codec->reader->close(image->reader);
     CloseImageInput(&image->input);
     free(image->upright);

@@ -3,12 +3,14 @@
 // then its row of the table of formats reads it. Rows may be asked in any
 // order; a reader that goes forward only is started again from the top for a
 // row above the last one read (the plug-in asks for each row once, in order,
-// so a run never pays for that). When the reading is upright, a picture
+// so a run never pays for that); such a reader of a regular file decodes
+// its rows ahead on a thread of its own while they come in order. When the reading is upright, a picture
 // whose orientation turns it is given turned: mirrored left to right row by
 // row, or turned whole in memory (within the reading's max_memory).
 #pragma once
 
 #include "host/codecs/image_formats.h"
+#include "host/codecs/read_ahead.h"
 
 struct InputImage {
     ImageInput input;
@@ -21,7 +23,9 @@ struct InputImage {
     int turned;          // the orientation applied to the rows (2 … 8); 0 when they come as stored
     uint8_t* upright;    // the whole picture turned upright (orientations 3 to 8); else null
     int32_t page;        // the page read, 0 the first
-    int32_t next_row;    // the row a forward-only reader gives next
+    int32_t next_row;    // the row a forward-only reader gives next (not counting read_ahead's)
+    ReadAhead* read_ahead;  // a forward-only reader's rows decoded on a thread; null when not
+    int out_of_order;    // 1 once a row came out of order (or no thread could read ahead): rows are read here
     int failed;          // a row could not be read: the reader's state is lost
 };
 

@@ -1,10 +1,7 @@
-// JPEG: read and written row by row through libjpeg-turbo.
-//
-// libjpeg reports a fatal error by calling error_exit, which must not return:
-// it jumps back to the setjmp of the function that called into the library.
-// Only plain structs live in these functions, so the jump skips no
-// destructor; whatever must survive the jump lives in the reader or writer.
+// JPEG: read row by row through libjpeg-turbo (jpeg_trap.h tells how its
+// errors come back).
 #include "host/codecs/format_codecs.h"
+#include "host/codecs/jpeg_trap.h"
 
 #include "host/codecs/exif.h"
 #include "host/codecs/metadata_chunks.h"
@@ -19,19 +16,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-// The error manager comes first, so that libjpeg's pointer to it is a
-// pointer to the whole trap.
-struct JpegErrorTrap {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    int data_missing;         // the file ended and the decoder made up the rest
-    const int* source_ended;  // reading: the source has reached the file's end
-    ImageReading* reading;    // reading: told of damaged data passed over
-    int refused;              // a strict reading refused damaged data
-    char message[kReasonSize];  // libjpeg's text (JMSG_LENGTH_MAX fits), or the refusal
-};
-
-static void RecordJpegMessage(j_common_ptr common)
+void RecordJpegMessage(j_common_ptr common)
 {
     JpegErrorTrap* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
     common->err->format_message(common, trap->message);
@@ -73,7 +58,7 @@ static void NoteJpegWarning(j_common_ptr common, int level)
 
 static void SilentOutput(j_common_ptr) {}
 
-static jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
+jpeg_error_mgr* PrepareJpegTrap(JpegErrorTrap* trap)
 {
     jpeg_std_error(&trap->manager);
     trap->manager.error_exit = JumpOnJpegError;
@@ -400,209 +385,3 @@ static int ReadJpegRow(ImageReader* opened, int32_t row, uint8_t* samples, char 
 }
 
 const ImageReaderOps kJpegReader = {OpenJpegReader, ReadJpegRow, CloseJpegReader, nullptr};
-
-// --- Writing ---------------------------------------------------------------
-
-constexpr size_t kJpegBufferBytes = size_t{1} << 16;
-
-// A destination that appends to the sink and, when a write fails, keeps that
-// and drops the rest, instead of leaving libjpeg by a jump.
-struct JpegDestination {
-    jpeg_destination_mgr manager;
-    ImageSink sink;
-    int write_failed;
-    JOCTET buffer[kJpegBufferBytes];
-};
-
-struct JpegWriter {
-    jpeg_compress_struct encoder;
-    JpegErrorTrap trap;
-    JpegDestination destination;
-    int encoder_made;
-};
-
-static JpegWriter* JpegWriterOf(ImageWriter* writer) { return reinterpret_cast<JpegWriter*>(writer); }
-
-static void WriteJpegBytes(JpegDestination* destination, size_t count)
-{
-    if (count > 0 && !destination->write_failed &&
-        !destination->sink.append(destination->sink.context, destination->buffer, count))
-        destination->write_failed = 1;
-    destination->manager.next_output_byte = destination->buffer;
-    destination->manager.free_in_buffer = kJpegBufferBytes;
-}
-
-static void StartJpegDestination(j_compress_ptr encoder)
-{
-    JpegDestination* destination = reinterpret_cast<JpegDestination*>(encoder->dest);
-    destination->manager.next_output_byte = destination->buffer;
-    destination->manager.free_in_buffer = kJpegBufferBytes;
-}
-
-static boolean EmptyJpegBuffer(j_compress_ptr encoder)
-{
-    WriteJpegBytes(reinterpret_cast<JpegDestination*>(encoder->dest), kJpegBufferBytes);
-    return TRUE;
-}
-
-static void EndJpegDestination(j_compress_ptr encoder)
-{
-    JpegDestination* destination = reinterpret_cast<JpegDestination*>(encoder->dest);
-    WriteJpegBytes(destination, kJpegBufferBytes - destination->manager.free_in_buffer);
-}
-
-// A resolution for the JFIF header: whole dots per inch, 1 … 65535.
-static UINT16 JfifDensity(double dpi)
-{
-    double rounded = dpi + 0.5;
-    if (rounded < 1.0) return 1;
-    if (rounded > 65535.0) return 65535;
-    return static_cast<UINT16>(rounded);
-}
-
-// A failed write is the sink's to tell (the caller knows the file's reason).
-static int JpegWriteFailure(const JpegWriter& writer, char (&why)[kReasonSize])
-{
-    if (writer.destination.write_failed) SetReason(why, "the file could not be written");
-    else if (writer.trap.manager.msg_code == JERR_OUT_OF_MEMORY) SetReason(why, "not enough memory");
-    else SetReason(why, "the JPEG encoder failed: %s", writer.trap.message);
-    return 0;
-}
-
-// The luminance component's sampling factors for the subsampling (the
-// chroma components keep 1 × 1).
-static void SetJpegSubsampling(jpeg_compress_struct* encoder, JpegSubsampling subsampling)
-{
-    if (encoder->num_components < 3) return;
-    encoder->comp_info[0].h_samp_factor = subsampling == kSubsampling444 ? 1 : 2;
-    encoder->comp_info[0].v_samp_factor = subsampling == kSubsampling420 ? 2 : 1;
-    for (int c = 1; c < encoder->num_components; ++c) {
-        encoder->comp_info[c].h_samp_factor = 1;
-        encoder->comp_info[c].v_samp_factor = 1;
-    }
-}
-
-// A segment of header and data, or a note when it does not fit 65533 bytes.
-static void WriteJpegSegment(jpeg_compress_struct* encoder, int marker, const char* header, size_t header_size,
-                             const MetadataBlock& data, const char* what, ImageMetadata* metadata)
-{
-    const size_t largest = 65533;
-    if (data.size > largest - header_size) {
-        NoteLeftOut(metadata, "%s left out: its %llu bytes are more than a JPEG segment holds", what,
-                    static_cast<unsigned long long>(data.size));
-        return;
-    }
-    jpeg_write_m_header(encoder, marker, static_cast<unsigned>(header_size + data.size));
-    for (size_t i = 0; i < header_size; ++i) jpeg_write_m_byte(encoder, static_cast<unsigned char>(header[i]));
-    for (size_t i = 0; i < data.size; ++i) jpeg_write_m_byte(encoder, data.bytes[i]);
-}
-
-// EXIF, the profile, XMP and the comments, after the JFIF header. A JPEG
-// holds comments, not texts of other keywords.
-static void WriteJpegMetadata(jpeg_compress_struct* encoder, PixelFormat pixels, ImageMetadata* metadata)
-{
-    static const char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
-    if (metadata->exif.bytes)
-        WriteJpegSegment(encoder, JPEG_APP0 + 1, kExifHeader, sizeof kExifHeader, metadata->exif, "the EXIF", metadata);
-    if (metadata->icc.bytes && !IccFitsPixels(metadata->icc, pixels))
-        NoteLeftOut(metadata, "the colour profile left out: it does not describe %s pixels",
-                    IsGrey(pixels) ? "grey" : "colour");
-    if (metadata->icc.bytes && IccFitsPixels(metadata->icc, pixels)) {
-        std::vector<uint8_t> segment;
-        int count = IccSegmentCount(metadata->icc);
-        if (count == 0) NoteLeftOut(metadata, "the colour profile left out: it is too large for a JPEG");
-        for (int i = 0; i < count; ++i) {
-            MakeIccSegment(metadata->icc, i, &segment);
-            jpeg_write_marker(encoder, JPEG_APP0 + 2, segment.data(), static_cast<unsigned>(segment.size()));
-        }
-    }
-    if (metadata->xmp.bytes)
-        WriteJpegSegment(encoder, JPEG_APP0 + 1, kXmpJpegHeader, sizeof kXmpJpegHeader, metadata->xmp, "the XMP packet",
-                         metadata);
-    for (int i = 0; i < metadata->text_count; ++i) {
-        const ImageText& text = metadata->texts[i];
-        if (!strcmp(text.keyword, "Comment") || !strcmp(text.keyword, "Description"))
-            WriteJpegSegment(encoder, JPEG_COM, "", 0, text.text, "a comment", metadata);
-    }
-}
-
-static int StartJpegWriter(JpegWriter* writer, const ImageSink& sink, const ImageHeader& header,
-                           const ImageWriteSettings& settings, ImageMetadata* metadata, char (&why)[kReasonSize])
-{
-    if (header.width > JPEG_MAX_DIMENSION || header.height > JPEG_MAX_DIMENSION) {
-        SetReason(why, "JPEG files hold at most %ld pixels a side", JPEG_MAX_DIMENSION);
-        return 0;
-    }
-    writer->destination.sink = sink;
-    writer->encoder.err = PrepareJpegTrap(&writer->trap);
-    if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
-    jpeg_compress_struct& encoder = writer->encoder;
-    jpeg_create_compress(&encoder);
-    writer->encoder_made = 1;
-    writer->destination.manager.init_destination = StartJpegDestination;
-    writer->destination.manager.empty_output_buffer = EmptyJpegBuffer;
-    writer->destination.manager.term_destination = EndJpegDestination;
-    encoder.dest = &writer->destination.manager;
-    encoder.image_width = static_cast<JDIMENSION>(header.width);
-    encoder.image_height = static_cast<JDIMENSION>(header.height);
-    int grey = IsGrey(header.pixels);
-    encoder.input_components = grey ? 1 : 3;
-    encoder.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    jpeg_set_defaults(&encoder);
-    int quality = settings.jpeg_quality >= 1 && settings.jpeg_quality <= 100 ? settings.jpeg_quality : kDefaultJpegQuality;
-    jpeg_set_quality(&encoder, quality, TRUE);
-    SetJpegSubsampling(&encoder, settings.subsampling);
-    encoder.write_JFIF_header = TRUE;
-    // Without a resolution the JFIF header gives square pixels only.
-    int has_resolution = header.dpi_x > 0.0 && header.dpi_y > 0.0;
-    encoder.density_unit = has_resolution ? 1 : 0;
-    encoder.X_density = has_resolution ? JfifDensity(header.dpi_x) : 1;
-    encoder.Y_density = has_resolution ? JfifDensity(header.dpi_y) : 1;
-    jpeg_start_compress(&encoder, TRUE);
-    if (metadata) WriteJpegMetadata(&encoder, header.pixels, metadata);
-    if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
-    return 1;
-}
-
-static int BeginJpeg(const ImageSink& sink, const ImageHeader& header, const ImageWriteSettings& settings,
-                     ImageMetadata* metadata, ImageWriter** begun, char (&why)[kReasonSize])
-{
-    *begun = nullptr;
-    JpegWriter* writer = static_cast<JpegWriter*>(calloc(1, sizeof(JpegWriter)));
-    if (!writer) {
-        SetReason(why, "not enough memory");
-        return 0;
-    }
-    *begun = reinterpret_cast<ImageWriter*>(writer);
-    return StartJpegWriter(writer, sink, header, settings, metadata, why);
-}
-
-static int WriteJpeg(ImageWriter* begun, const uint8_t* samples, char (&why)[kReasonSize])
-{
-    JpegWriter* writer = JpegWriterOf(begun);
-    if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
-    // libjpeg only reads the row, though its type does not say so.
-    JSAMPROW source = const_cast<JSAMPROW>(samples);
-    jpeg_write_scanlines(&writer->encoder, &source, 1);
-    if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
-    return 1;
-}
-
-static int FinishJpeg(ImageWriter* begun, char (&why)[kReasonSize])
-{
-    JpegWriter* writer = JpegWriterOf(begun);
-    if (setjmp(writer->trap.jump)) return JpegWriteFailure(*writer, why);
-    jpeg_finish_compress(&writer->encoder);
-    if (writer->destination.write_failed) return JpegWriteFailure(*writer, why);
-    return 1;
-}
-
-static void EndJpeg(ImageWriter* begun)
-{
-    JpegWriter* writer = JpegWriterOf(begun);
-    if (!writer) return;
-    if (writer->encoder_made) jpeg_destroy_compress(&writer->encoder);
-    free(writer);
-}
-
-const ImageWriterOps kJpegWriter = {BeginJpeg, WriteJpeg, FinishJpeg, EndJpeg, nullptr};

@@ -11,9 +11,11 @@ list(APPEND ZQ_HOST_PURE_SOURCES
     host/codecs/image_input.cpp
     host/codecs/image_reader.cpp
     host/codecs/jpeg_codec.cpp
+    host/codecs/jpeg_writer.cpp
     host/codecs/metadata.cpp
     host/codecs/metadata_chunks.cpp
     host/codecs/orientation.cpp
+    host/codecs/read_ahead.cpp
     host/codecs/png_codec.cpp
     host/codecs/tiff_codec.cpp
 )

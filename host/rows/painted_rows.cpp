@@ -48,6 +48,18 @@ int FilterRowOf(const uint8_t* source, PixelFormat format, int32_t first, int32_
     const size_t channels = static_cast<size_t>(format.channels);
     const int grey = IsGrey(format);
     int changed = 0;
+    if (format.bits == 8 && channels == 3) {
+        // The filter's own form: the row as it is, then the few pixels that
+        // have the fill.
+        memcpy(bgr, source + static_cast<size_t>(first) * 3, static_cast<size_t>(count) * 3);
+        for (size_t x = 0; x < static_cast<size_t>(count); ++x, bgr += 3) {
+            if (bgr[0] == fill.blue && bgr[1] == fill.green && bgr[2] == fill.red) {
+                bgr[0] ^= 1;
+                changed = 1;
+            }
+        }
+        return changed;
+    }
     for (size_t x = 0; x < static_cast<size_t>(count); ++x, bgr += 3) {
         const size_t at = (static_cast<size_t>(first) + x) * channels;
         if (format.bits == 8 && !grey) {
@@ -64,9 +76,30 @@ int FilterRowOf(const uint8_t* source, PixelFormat format, int32_t first, int32_
     return changed;
 }
 
+// The fill, at the row's depth, on each pixel the filter painted.
+static void PaintFilled(const uint8_t* filtered, FillColour fill, PixelFormat format, int32_t width, uint8_t* out)
+{
+    const size_t channels = static_cast<size_t>(format.channels);
+    const int bits = format.bits;
+    const unsigned colour[3] = {AtDepth(fill.blue, 8, bits), AtDepth(fill.green, 8, bits), AtDepth(fill.red, 8, bits)};
+    const size_t colours = IsGrey(format) ? 1 : 3;  // a grey row has a grey fill
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x, filtered += 3) {
+        if (filtered[0] != fill.blue || filtered[1] != fill.green || filtered[2] != fill.red) continue;
+        for (size_t c = 0; c < colours; ++c) PutSample(out, x * channels + c, colour[c], bits);
+    }
+}
+
 void OutputRowOf(const uint8_t* source, PixelFormat source_format, const uint8_t* filtered, FillColour fill,
                  PixelFormat output_format, int32_t width, uint8_t* out)
 {
+    // The same form in and out: the source row with the fill where the
+    // filter painted. A source pixel that had the fill went to the filter
+    // changed, and comes out with the fill whether painted or not.
+    if (source_format.channels == output_format.channels && source_format.bits == output_format.bits) {
+        memcpy(out, source, RowBytes(source_format, width));
+        PaintFilled(filtered, fill, output_format, width, out);
+        return;
+    }
     const size_t in_channels = static_cast<size_t>(source_format.channels);
     const size_t out_channels = static_cast<size_t>(output_format.channels);
     const int in_bits = source_format.bits;

@@ -5,7 +5,10 @@
 # JPEG and TIFF), writing BMP and PNG; and one pattern to JPEG and TIFF in
 # the forms their readers convert, writing every format. Each pair of outputs
 # must be the same file (both hosts use the same codec code), or where the
-# bytes differ hold the same pixels. Their sheets of the patterns must hold
+# bytes differ hold the same pixels. The same goes for files that carry alpha,
+# 16 bits, grey, a colour profile, EXIF, XMP, comments, an orientation or
+# pages, written with the encoders' options: their outputs, metadata and
+# all, must match too. Their sheets of the patterns must hold
 # the same pixels too.
 #
 #   cross_check.sh
@@ -87,14 +90,48 @@ form_list=(
     "zstd.tif -depth 8 -compress Zstd"
     "lzma.tif -depth 8 -compress LZMA"
     "webp.tif -depth 8 -compress WebP"
-    "bigtiff.tif -depth 8 -define tiff:format=bigtiff"
+    "bigtiff.tif -depth 8 -compress LZW"
 )
 for form in "${form_list[@]}"; do
     read -r name options <<<"$form"
+    prefix=
+    [ "$name" = bigtiff.tif ] && prefix=TIFF64:
     # shellcheck disable=SC2086 # the options are words
-    "$MAGICK" "$scratch/forms.miff" $options "$scratch/forms/$name" || fail "ImageMagick: $name"
+    "$MAGICK" "$scratch/forms.miff" $options "$prefix$scratch/forms/$name" || fail "ImageMagick: $name"
 done
-rm -f "$scratch/forms.miff"
+
+# What the files hold beside their pixels: alpha, 16 bits, grey, an ICC
+# profile, EXIF, XMP and comments, orientations and pages, 29 x 19.
+mkdir -p "$scratch/kept" "$scratch/pages"
+icc=/usr/share/color/icc/ghostscript/default_rgb.icc
+"$MAGICK" "$scratch/forms.miff" -crop 29x19+0+0 +repage \( -size 19x29 gradient:white-gray10 -rotate 90 \) \
+    -compose CopyOpacity -composite "$scratch/kept.miff"
+kept_list=(
+    "rgba16.png PNG64 -profile $icc"
+    "greya8.png PNG -colorspace gray -depth 8"
+    "grey16.png PNG -alpha off -colorspace gray -depth 16"
+    "palette.png PNG8 -colors 40"
+    "rgba16t.tif TIFF -compress Zip -profile $icc"
+    "grey8.tif TIFF -alpha off -colorspace gray -depth 8 -compress RLE"
+    "alpha.bmp BMP -depth 8"
+    "photo.jpg JPEG -alpha off -depth 8 -quality 80 -profile $icc"
+    "grey.jpg JPEG -alpha off -colorspace gray -quality 90"
+    "turned6.jpg JPEG -alpha off -depth 8 -orient RightTop"
+    "turned5.tif TIFF -alpha off -depth 8 -orient LeftTop -compress LZW"
+)
+for form in "${kept_list[@]}"; do
+    read -r name coder options <<<"$form"
+    # shellcheck disable=SC2086 # the options are words
+    "$MAGICK" "$scratch/kept.miff" $options "$coder:$scratch/kept/$name" || fail "ImageMagick: $name"
+done
+for name in rgba16.png rgba16t.tif photo.jpg turned6.jpg; do
+    exiftool -q -q -overwrite_original -Make=ZQCam -Model="Z 1" -DateTimeOriginal="2024:05:06 07:08:09" \
+        -GPSLatitude=48.1 -GPSLatitudeRef=N -Copyright="(c) The tests" -XMP-dc:Title=kept -Comment="a comment" \
+        "$scratch/kept/$name" || fail "exiftool could not tag $name"
+done
+"$MAGICK" "$scratch/kept.miff" \( +clone -negate \) \( +clone -flop \) -alpha off -depth 8 -compress LZW \
+    "TIFF:$scratch/pages/pages.tif" || fail "ImageMagick: pages.tif"
+rm -f "$scratch/forms.miff" "$scratch/kept.miff"
 
 # run HOST PATTERN COLOR FORMAT: every picture through HOST into
 # $scratch/HOST/PATTERN-COLOR-FORMAT/.
@@ -130,6 +167,33 @@ for host in native windows; do
             --pattern dots2.bmp --color 30,90,250 --settings "$scratch/settings" \
             >"$scratch/stdout" 2>"$scratch/stderr" ||
             fail "$host: the JPEG and TIFF forms to $format: status $?: $(grep '^zqhost: ' "$scratch/stderr")"
+    done
+    # What comes through, in a colour and in grey (which keeps grey grey),
+    # and with the encoders' options; the pages into TIFF and one of them
+    # into PNG.
+    kept_runs=(
+        "kept-png-color png --color 30,90,250"
+        "kept-png-grey png --color 128,128,128"
+        "kept-jpg-color jpg --color 30,90,250"
+        "kept-jpg-grey jpg --color 128,128,128 --quality 70 --subsampling 420"
+        "kept-tif-color tif --color 30,90,250"
+        "kept-tif-grey tif --color 128,128,128 --compression deflate"
+        "kept-bmp-color bmp --color 30,90,250"
+        "kept-png-stored png --color 30,90,250 --keep-orientation"
+    )
+    for kept_run in "${kept_runs[@]}"; do
+        read -r folder format options <<<"$kept_run"
+        # shellcheck disable=SC2086 # the options are words
+        "${program[@]}" apply "$scratch/kept/*" --out-dir "$scratch/$host/$folder" --format "$format" \
+            --pattern dots2.bmp $options --settings "$scratch/settings" >"$scratch/stdout" 2>"$scratch/stderr" ||
+            fail "$host: $folder: status $?: $(grep '^zqhost: ' "$scratch/stderr")"
+    done
+    for format in tif "png --page 2"; do
+        # shellcheck disable=SC2086 # the page option is words
+        "${program[@]}" apply "$scratch/pages/pages.tif" --out-dir "$scratch/$host/pages-${format%% *}" \
+            --format $format --pattern hatch.bmp --color 250,20,20 --settings "$scratch/settings" \
+            >"$scratch/stdout" 2>"$scratch/stderr" ||
+            fail "$host: the pages to ${format%% *}: status $?: $(grep '^zqhost: ' "$scratch/stderr")"
     done
 done
 
@@ -174,8 +238,8 @@ while IFS= read -r -d '' native_file; do
     fi
 done < <(find "$scratch/native" -type f -print0)
 # Each pattern: 99 small pictures and 4 large ones, in 2 formats; each form
-# in 4 formats.
-expected=$((${#patterns[@]} * 2 * (99 + 4) + ${#form_list[@]} * 4))
+# in 4 formats; the kept files in each of their runs, the pages twice.
+expected=$((${#patterns[@]} * 2 * (99 + 4) + ${#form_list[@]} * 4 + ${#kept_list[@]} * ${#kept_runs[@]} + 2))
 windows_count=$(find "$scratch/windows" -type f | wc -l)
 [ "$compared" -eq "$expected" ] && [ "$windows_count" -eq "$expected" ] ||
     fail "outputs: $compared from the native zqhost, $windows_count from zqhost.exe, $expected expected"

@@ -36,6 +36,7 @@ set(ZQ_HOST_SHARED_CASES
     errors_filter_rows
     errors_input_streams
     errors_damaged_data
+    errors_damaged_metadata
     errors_output_streams
     errors_settings
 )

@@ -298,6 +298,23 @@ apply_output_formats)
     done
     "$IDENTIFY" -format '%m' "$scratch/out.bmp" | grep -qx 'BMP3\?' || fail "out.bmp is no BMP file"
     "$IDENTIFY" -format '%m' "$scratch/out.TIFF" | grep -qx TIFF || fail "out.TIFF is no TIFF file"
+    # A picture of many bands (encoded side by side, joined by restart
+    # markers), in each subsampling: a file the strict checkers take, which
+    # libjpeg-turbo and ImageMagick decode alike, at 4:4:4 near the filter's
+    # picture.
+    "$MAGICK" -size 999x1501 -seed 4 plasma:fractal -attenuate 0.2 +noise Gaussian "BMP3:$scratch/tall.bmp"
+    expected_image "$scratch/tall.bmp" "$patterns_dir/$pattern" 255,0,128 "$scratch/tall_expected.png"
+    for subsampling in 444 422 420; do
+        output="$scratch/tall$subsampling.jpg"
+        zq apply "$scratch/tall.bmp" "$output" --settings "$scratch/settings" --subsampling "$subsampling"
+        expect_status 0 "the tall picture at $subsampling"
+        jpeginfo -c "$output" | grep -q ' OK' || fail "jpeginfo refuses $output: $(jpeginfo -c "$output")"
+        djpeg -strict "$output" >"$scratch/tall.ppm" || fail "djpeg -strict refuses $output"
+        [ "$(LC_ALL=C grep -c -a $'\xff\xd0' "$output" || true)" -ge 1 ] || fail "$output has no restart marker"
+        same_pixels "$scratch/tall.ppm" "$output" "djpeg and ImageMagick on $output"
+        # Halved chroma blurs the one-pixel mesh's colour, as it should.
+        [ "$subsampling" != 444 ] || similar_pixels "$output" "$scratch/tall_expected.png" "$output"
+    done
     # JPEG is lossy: an all-ink pattern gives one flat colour, which survives it.
     make_pattern ink -size 2x2 xc:black -type truecolor
     zq config --settings "$scratch/ink" --pattern "$pattern" --color 40,160,220
@@ -674,6 +691,64 @@ errors_input_streams)
     done
     expect_no_file "$scratch/out/out.png" "damaged inputs"
     expect_no_temporary "$scratch/out" "damaged inputs"
+    ;;
+
+errors_damaged_metadata)
+    # Metadata that lies never stops the image: the piece is left out with one
+    # line naming it, the rest comes through and the pixels are those of the
+    # sound file.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,40,0
+    "$MAGICK" -size 40x30 gradient:red-blue -quality 92 "$scratch/good.jpg"
+    exiftool -q -q -overwrite_original -Make=ZQCam -Comment="kept" "$scratch/good.jpg"
+    zq apply "$scratch/good.jpg" "$scratch/good.png" --settings "$scratch/settings"
+    expect_status 0 "the sound file"
+    # with_segments NAME BYTES...: good.jpg with the segments (printf's
+    # escapes) right after its start.
+    with_segments() {
+        local name=$1
+        shift
+        { printf '\xff\xd8'; printf "$@"; tail -c +3 "$scratch/good.jpg"; } >"$scratch/$name"
+    }
+    exif='\xff\xe1\x00\x22Exif\x00\x00II*\x00\x08\x00\x00\x00\x01\x00\x69\x87\x04\x00\x01\x00\x00\x00'
+    with_segments loop.jpg "$exif"'\x08\x00\x00\x00\x00\x00\x00\x00'
+    with_segments outside.jpg "$exif"'\x00\x00\x01\x00\x00\x00\x00\x00'
+    xmp="http://ns.adobe.com/xap/1.0/\\0<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta>"
+    with_segments cut_xmp.jpg "\\xff\\xe1\\x00\\x$(printf %02x $((${#xmp} + 1)))$xmp"
+    with_segments many.jpg "$(for _ in $(seq 200); do printf '\\xff\\xe4\\x00\\x06junk'; done)"
+    # An ICC profile whose header gives more bytes than it has, in PNG and
+    # JPEG.
+    { printf '\x00\x10\x00\x00'; tail -c +5 /usr/share/color/icc/ghostscript/default_rgb.icc; } >"$scratch/lying.icc"
+    "$MAGICK" "$scratch/good.jpg" "$scratch/lying_icc.png"
+    cp "$scratch/good.jpg" "$scratch/lying_icc.jpg"
+    for file in lying_icc.png lying_icc.jpg; do
+        exiftool -q -q -overwrite_original "-ICC_Profile<=$scratch/lying.icc" "$scratch/$file" ||
+            fail "exiftool could not write the profile into $file"
+    done
+    cases=(
+        "loop.jpg|loop.jpg': the EXIF Exif directory left out: it points back to a directory read before."
+        "outside.jpg|outside.jpg': the EXIF Exif directory left out: it lies outside the block."
+        "cut_xmp.jpg|cut_xmp.jpg': the XMP packet left out: it is cut short."
+        "many.jpg|"
+        "lying_icc.png|lying_icc.png': the ICC profile (PNG iCCP) left out: its header gives 1048576 bytes, it has"
+        "lying_icc.jpg|lying_icc.jpg': the ICC profile"
+    )
+    for entry in "${cases[@]}"; do
+        file=${entry%%|*}
+        line=${entry#*|}
+        zq apply "$scratch/$file" "$scratch/$file.out.png" --settings "$scratch/settings"
+        expect_status 0 "$file"
+        if [ -n "$line" ]; then
+            [ "$(grep -c '^zqhost: ' <<<"$err")" = 1 ] || fail "$file: not one line: $err"
+            expect_stderr "$line" "$file"
+        else
+            ! grep -q '^zqhost: ' <<<"$err" || fail "$file: a line for no damage: $err"
+        fi
+        same_pixels "$scratch/$file.out.png" "$scratch/good.png" "$file"
+    done
+    # What was sound beside the damage comes through.
+    [ "$(exiftool -s -s -s -Make "$scratch/many.jpg.out.png")" = ZQCam ] || fail "many.jpg: the EXIF is gone"
+    [ "$(exiftool -s -s -s -Comment "$scratch/lying_icc.jpg.out.png")" = kept ] || fail "lying_icc.jpg: the comment is gone"
     ;;
 
 errors_damaged_data)

@@ -11,9 +11,15 @@ set(ZQ_CODEC_COMMANDS)
 # The file `name`, written from `source` (a picture in the folder) with the
 # arguments after it, and its decoding at `depth` bits as `name`.rgba.
 macro(zq_codec_image name depth source)
+    zq_codec_image_as("" ${name} ${depth} ${source} ${ARGN})
+endmacro()
+
+# The same, written by ImageMagick's coder `coder` (as "TIFF64:"), which no
+# option of the plain name selects.
+macro(zq_codec_image_as coder name depth source)
     list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/${name} ${ZQ_CODEC_IMAGES}/${name}.rgba)
     list(APPEND ZQ_CODEC_COMMANDS
-        COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/${source} ${ARGN} ${ZQ_CODEC_IMAGES}/${name}
+        COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/${source} ${ARGN} ${coder}${ZQ_CODEC_IMAGES}/${name}
         COMMAND ${ZQ_CONVERT} ${ZQ_CODEC_IMAGES}/${name}[0] -colorspace sRGB -alpha on -depth ${depth}
                 -endian MSB rgba:${ZQ_CODEC_IMAGES}/${name}.rgba)
 endmacro()
@@ -97,7 +103,7 @@ zq_codec_image(rgba16.tif 16 alpha.miff -depth 16 -compress LZW)
 zq_codec_image(grey_alpha.tif 8 alpha.miff -colorspace gray -depth 8)
 zq_codec_image(cmyk.tif 16 base.miff -depth 8 -colorspace cmyk)
 zq_codec_image(ycbcr_lzw.tif 8 base.miff -depth 8 -colorspace YCbCr -compress LZW)
-zq_codec_image(bigtiff.tif 8 base.miff -depth 8 -compress LZW -define tiff:format=bigtiff)
+zq_codec_image_as(TIFF64: bigtiff.tif 8 base.miff -depth 8 -compress LZW)
 zq_codec_image(dpi.tif 8 base.miff -depth 8 -units PixelsPerCentimeter -density 40)
 list(APPEND ZQ_CODEC_OUTPUTS ${ZQ_CODEC_IMAGES}/pages.tif ${ZQ_CODEC_IMAGES}/pages.tif.rgba)
 list(APPEND ZQ_CODEC_COMMANDS

@@ -664,7 +664,7 @@ Written WriteImage(SinkFile* sink, ImageFormat format, const Decoded& image, dou
     ImageHeader header = {image.width, image.height, dpi_x, dpi_y, kBgr8, 0, kTiffAsInput};
     ImageWriter* writer = nullptr;
     char why[kReasonSize] = "";
-    ImageWriteSettings settings = {2, quality, subsampling, compression};
+    ImageWriteSettings settings = {2, nullptr, quality, subsampling, compression};
     if (!ops->begin(to, header, settings, nullptr, &writer, why)) {
         written.reason = why;
         ops->end(writer);
@@ -861,7 +861,7 @@ TEST(ImageCodecs, WritersRefuseSizesTheirFormatsDoNotHold)
         ImageWriter* writer = nullptr;
         char why[kReasonSize] = "";
         EXPECT_EQ(0, ops->begin(to, ImageHeader{test.width, test.height, 0.0, 0.0, kBgr8, 0, kTiffAsInput},
-                                ImageWriteSettings{1, 0, kSubsampling444, kTiffAsInput}, nullptr, &writer,
+                                ImageWriteSettings{1, nullptr, 0, kSubsampling444, kTiffAsInput}, nullptr, &writer,
                                 why));
         EXPECT_STREQ(test.reason, why);
         ops->end(writer);

@@ -2,6 +2,7 @@
 
 #include "imageio/memory.h"
 #include "imageio/resolution.h"
+#include "imageio/work_pool.h"
 
 #include <zlib.h>
 
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
+#include <thread>  // hardware_concurrency
 
 namespace {
 
@@ -23,9 +24,17 @@ constexpr int kFilterTypes = 5;  // none, sub, up, average, Paeth
 
 enum BandState { kBandFree, kBandQueued, kBandDone };
 
+}  // namespace
+
+struct PngWriter;
+
+namespace {
+
 // One band of rows on its way: filled by the caller, compressed by a worker,
 // written by the caller. A slot's buffers are kept for the bands that reuse it.
 struct PngBand {
+    WorkItem item;           // first: the pool's item is the band
+    PngWriter* writer;
     uint8_t* raw;            // rows × row_bytes, as the file holds them
     uint8_t* above;          // the row before the band (zeros for the first), for its first row's filters
     int32_t rows;
@@ -63,7 +72,7 @@ struct PngWriter {
 
     PngBand* bands;          // slot b % slots holds band b
     int slots;
-    FilterScratch* scratch;  // one per worker; [0] also for the caller when no thread runs
+    FilterScratch* scratch;  // one per worker of the pool (made when it first takes a band)
     int scratch_count;
     int32_t rows_taken;
     int32_t next_to_write;   // band index
@@ -71,14 +80,10 @@ struct PngWriter {
     int image_written;       // every band is written: chunks after the image may follow
     int failed;
 
+    WorkPool* pool;          // the run's workers, or own_pool
+    WorkPool* own_pool;      // started for this writer when the caller gave none
     std::mutex lock;
-    std::condition_variable work_ready;
     std::condition_variable band_done;
-    int32_t submitted;       // bands 0 … submitted - 1 are queued or done
-    int32_t next_to_take;    // the next band a worker takes
-    int stopping;
-    std::thread* threads;
-    int thread_count;
 };
 
 namespace {
@@ -308,35 +313,26 @@ void ProcessBand(const PngWriter* writer, FilterScratch* scratch, PngBand* band)
 
 PngBand* SlotOf(PngWriter* writer, int32_t band) { return &writer->bands[band % writer->slots]; }
 
-void WorkerMain(PngWriter* writer, int index)
+// A worker's task: the band, with the worker's own scratch.
+void RunBand(WorkItem* item, int worker)
 {
-    FilterScratch* scratch = &writer->scratch[index];
-    std::unique_lock<std::mutex> hold(writer->lock);
-    for (;;) {
-        writer->work_ready.wait(hold, [&] { return writer->stopping || writer->next_to_take < writer->submitted; });
-        if (writer->stopping) return;
-        PngBand* band = SlotOf(writer, writer->next_to_take++);
-        hold.unlock();
-        ProcessBand(writer, scratch, band);
-        hold.lock();
-        band->state = kBandDone;
-        writer->band_done.notify_all();
-    }
+    PngBand* band = reinterpret_cast<PngBand*>(item);
+    PngWriter* writer = band->writer;
+    ProcessBand(writer, &writer->scratch[worker], band);
+    // Told under the lock: once the writer sees the band done it may free
+    // itself, condition variable and all.
+    std::lock_guard<std::mutex> hold(writer->lock);
+    band->state = kBandDone;
+    writer->band_done.notify_all();
 }
 
-// Hands a filled band to the workers, or compresses it here when none runs.
+// Hands a filled band to the workers (the pool runs it here when it has
+// none).
 void SubmitBand(PngWriter* writer, int32_t index)
 {
     PngBand* band = SlotOf(writer, index);
-    if (writer->thread_count == 0) {
-        ProcessBand(writer, &writer->scratch[0], band);
-        band->state = kBandDone;
-        return;
-    }
-    std::lock_guard<std::mutex> hold(writer->lock);
     band->state = kBandQueued;
-    writer->submitted = index + 1;
-    writer->work_ready.notify_one();
+    SubmitWork(writer->pool, &band->item);
 }
 
 // Waits for the next band in order and writes it as one IDAT chunk; the last
@@ -402,24 +398,22 @@ int PrepareBand(PngWriter* writer, int32_t index)
     return 1;
 }
 
-void StopWorkers(PngWriter* writer)
+// Waits for the bands still with the workers: a shared pool would run them
+// after the writer is gone.
+void WaitForWorkers(PngWriter* writer)
 {
-    {
-        std::lock_guard<std::mutex> hold(writer->lock);
-        writer->stopping = 1;
+    std::unique_lock<std::mutex> hold(writer->lock);
+    for (int i = 0; writer->bands && i < writer->slots; ++i) {
+        PngBand* band = &writer->bands[i];
+        writer->band_done.wait(hold, [band] { return band->state != kBandQueued; });
     }
-    writer->work_ready.notify_all();
-    for (int i = 0; i < writer->thread_count; ++i) {
-        writer->threads[i].join();
-        writer->threads[i].~thread();
-    }
-    writer->thread_count = 0;
 }
 
 void FreeWriter(PngWriter* writer)
 {
     if (!writer) return;
-    StopWorkers(writer);
+    WaitForWorkers(writer);
+    StopWorkPool(writer->own_pool);
     for (int i = 0; writer->bands && i < writer->slots; ++i) {
         ImageioFree(writer->bands[i].raw);
         ImageioFree(writer->bands[i].above);
@@ -430,7 +424,6 @@ void FreeWriter(PngWriter* writer)
     }
     ImageioFree(writer->bands);
     ImageioFree(writer->scratch);
-    ImageioFree(writer->threads);
     writer->~PngWriter();
     ImageioFree(writer);
 }
@@ -467,20 +460,6 @@ void* ZeroedAlloc(size_t bytes)
     return block;
 }
 
-// Starts up to `wanted` workers; fewer when a thread cannot be started.
-void StartWorkers(PngWriter* writer, int wanted)
-{
-    for (int i = 0; i < wanted; ++i) {
-        if (!ImageioMayStartThread()) return;
-        try {
-            new (&writer->threads[i]) std::thread(WorkerMain, writer, i);
-        } catch (...) {
-            return;
-        }
-        ++writer->thread_count;
-    }
-}
-
 }  // namespace
 
 int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options, WriteProc write, void* context,
@@ -506,11 +485,22 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
     if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     if (threads < 1) threads = 1;
     if (threads > band_count) threads = band_count;
-    const int slots = 2 * threads;
 
     void* block = ImageioAlloc(sizeof(PngWriter));
     if (!block) return 0;
     PngWriter* writer = new (block) PngWriter();
+    writer->pool = options.pool;
+    if (!writer->pool) {
+        if (!StartWorkPool(threads, &writer->own_pool)) {
+            FreeWriter(writer);
+            return 0;
+        }
+        writer->pool = writer->own_pool;
+    }
+    // Twice as many bands as the workers that may take them at once.
+    int workers = WorkPoolSlots(writer->pool);
+    if (workers > band_count) workers = band_count;
+    const int slots = 2 * workers;
     writer->write = write;
     writer->context = context;
     writer->width = width;
@@ -524,10 +514,10 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
     writer->level = options.level;
     writer->slots = slots;
     writer->bands = static_cast<PngBand*>(ZeroedAlloc(sizeof(PngBand) * static_cast<size_t>(slots)));
-    writer->scratch = static_cast<FilterScratch*>(ZeroedAlloc(sizeof(FilterScratch) * static_cast<size_t>(threads)));
-    writer->scratch_count = threads;
-    writer->threads = static_cast<std::thread*>(ImageioAlloc(sizeof(std::thread) * static_cast<size_t>(threads)));
-    if (!writer->bands || !writer->scratch || !writer->threads) {
+    writer->scratch_count = WorkPoolSlots(writer->pool);
+    writer->scratch =
+        static_cast<FilterScratch*>(ZeroedAlloc(sizeof(FilterScratch) * static_cast<size_t>(writer->scratch_count)));
+    if (!writer->bands || !writer->scratch) {
         FreeWriter(writer);
         return 0;
     }
@@ -535,7 +525,10 @@ int BeginPngWrite(int32_t width, int32_t height, const PngWriteOptions& options,
         FreeWriter(writer);
         return 0;
     }
-    StartWorkers(writer, threads);
+    for (int i = 0; i < slots; ++i) {
+        writer->bands[i].item.run = RunBand;
+        writer->bands[i].writer = writer;
+    }
     *writer_out = writer;
     return 1;
 }
@@ -627,4 +620,7 @@ int FinishPngWrite(PngWriter* writer)
 
 void EndPngWrite(PngWriter* writer) { FreeWriter(writer); }
 
-int PngWriterThreads(const PngWriter* writer) { return writer->thread_count; }
+int PngWriterThreads(const PngWriter* writer)
+{
+    return WorkPoolRunsApart(writer->pool) ? WorkPoolSlots(writer->pool) : 0;
+}

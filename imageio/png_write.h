@@ -2,7 +2,8 @@
 // a sample, not interlaced. Rows are handed over
 // top to bottom; the image is cut into bands of rows, each filtered (per row
 // the filter with the least sum of absolute differences) and deflated on a
-// worker thread with a zlib stream of its own. The bands' streams are joined
+// worker of a pool (imageio/work_pool.h, the run's or the writer's own)
+// with a zlib stream of its own. The bands' streams are joined
 // into one zlib stream and written in order as IDAT chunks. At most twice as
 // many bands as workers are held at once, so memory does not grow with the
 // height: a caller faster than the workers waits.
@@ -27,8 +28,11 @@ constexpr int32_t kPngLargestWidth = 1 << 28;
 constexpr int kPngWindowBits = 15;
 constexpr int kPngMemLevel = 8;
 
+struct WorkPool;
+
 struct PngWriteOptions {
-    int threads = 0;              // worker threads; 0 for one per core
+    int threads = 0;              // worker threads; 0 for one per core (when no pool is given)
+    WorkPool* pool = nullptr;     // workers shared with other writers; null: the writer starts its own
     int level = kPngDefaultLevel;  // zlib level 0 (stored) … 9
     int32_t rows_per_band = 0;    // 0: about 1 MiB of pixels a band; a band stays below 1 GiB
     double dpi_x = 0.0;           // written as pHYs when both are above 0
@@ -63,6 +67,6 @@ int FinishPngWrite(PngWriter* writer);
 // Stops the workers and gives everything back, after success or failure.
 void EndPngWrite(PngWriter* writer);
 
-// The worker threads the writer runs (0 when it compresses on the caller's
+// The worker threads its bands go to (0 when it compresses on the caller's
 // thread because no thread could be started).
 int PngWriterThreads(const PngWriter* writer);

@@ -313,11 +313,11 @@ void RunJpegBand(WorkItem* item, int)
     JpegBand* band = reinterpret_cast<JpegBand*>(item);
     JpegWriterState* writer = band->writer;
     int ok = EncodeJpegBand(band);
-    {
-        std::lock_guard<std::mutex> hold(writer->lock);
-        band->ok = ok;
-        band->state = kBandDone;
-    }
+    // Told under the lock: once the writer sees the band done it may free
+    // itself, condition variable and all.
+    std::lock_guard<std::mutex> hold(writer->lock);
+    band->ok = ok;
+    band->state = kBandDone;
     writer->band_done.notify_all();
 }
 

@@ -337,6 +337,7 @@ static int BeginPng(const ImageSink& sink, const ImageHeader& header, const Imag
     *begun = reinterpret_cast<ImageWriter*>(writer);
     PngWriteOptions options;
     options.threads = settings.threads;
+    options.pool = settings.pool;
     options.dpi_x = header.dpi_x;
     options.dpi_y = header.dpi_y;
     options.channels = header.pixels.channels;

@@ -1,8 +1,8 @@
 // Settings file bytes: LoadSettings, a filter run with what it read, and a
 // SaveSettings round trip. The record takes exactly the file's first 272
-// bytes over what it held; a run either tiles one of the patterns of the
-// folder in the record's colour or sends nothing; what is saved loads back
-// byte for byte.
+// bytes over the defaults, whatever it held before; a run either tiles one of
+// the patterns of the folder in the record's colour or sends nothing; what is
+// saved loads back byte for byte.
 #include "fuzz/fuzz_support.h"
 #include "plugin/settings.h"
 #include "platform/posix/posix_testing.h"
@@ -67,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string path = folders.settings + kSettingsFileName;
     WriteWholeFile(path, data, size);
 
-    // The record as it stands before the load: what an earlier load left.
-    MeshSettings before;
-    memset(&before, 0xC3, sizeof before);
-    memcpy(before.pattern_name, "mesh1.bmp", 10);
-    mesh_settings = before;
+    // What an earlier load left in the record, which must not count.
+    memset(&mesh_settings, 0xC3, sizeof mesh_settings);
+    memcpy(mesh_settings.pattern_name, "paper.bmp", 10);
     LoadSettings(folders.settings.c_str());
-    MeshSettings expected = before;
+    // The file's first 272 bytes over the defaults, whatever the record held.
+    MeshSettings expected = {};
+    memcpy(expected.pattern_name, kDefaultPatternName, sizeof kDefaultPatternName);
     memcpy(&expected, data, size < sizeof expected ? size : sizeof expected);
     Require(memcmp(&mesh_settings, &expected, sizeof expected) == 0, "record takes the file's first 272 bytes");
 

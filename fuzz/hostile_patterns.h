@@ -1,6 +1,9 @@
 // Hostile pattern files: whole bitmap files as bytes, each named for what is
-// wrong with it, with what the plug-in makes of it. The native and Windows
-// tests run the filter over each; the fuzz build writes them as seeds.
+// wrong with it, with what the plug-in makes of it, and the other entries a
+// pattern folder may hold under a pattern's name (folders, FIFOs, links,
+// files of gigabytes). The native and Windows tests run the filter over each,
+// the host tests zqhost's commands (tests/host/make_hostile_files.cpp writes
+// them out); the fuzz build writes the files of bytes as seeds.
 // Header-only, standard C++ only, so that every build can include it.
 #pragma once
 
@@ -177,6 +180,66 @@ inline std::vector<HostilePattern> HostilePatterns()
     };
     for (const auto& cut : cuts) cases.push_back({cut.what, Cut(base, cut.length), {}});
     return cases;
+}
+
+// Entries of the pattern folder that are not a plain file of a few bytes:
+// what else the file system may hold under a pattern's name. The users make
+// each in the form given (natively all of them; Windows makes folders and
+// sparse files only, and the host tests make the others on the Linux side for
+// zqhost.exe under Wine).
+enum class EntryForm {
+    kFolder,        // a folder named like a pattern
+    kFifo,          // a FIFO without a writer: an open for reading would wait for one
+    kDanglingLink,  // a symbolic link to a name that is not there
+    kLinkLoop,      // a symbolic link to itself
+    kSparseFile,    // `head`, then a hole up to `size` bytes: large, but costing no disk
+};
+
+struct HostileEntry {
+    std::string name;  // a file name without extension: letters, digits, '-'
+    EntryForm form;
+    Bytes head;
+    uint64_t size;
+    // As HostilePattern's: the ink of a file the plug-in reads, empty when
+    // refused. A refused entry must be refused without waiting and without
+    // reading more than its header.
+    std::vector<std::string> ink;
+    // Why the pattern loader refuses it natively, as `zqhost patterns` shows it
+    // after "unreadable: "; null when it is read.
+    const char* refusal;
+    // The same for the Windows build under Wine, which opens a FIFO as a pipe
+    // and lists no symbolic link that leads nowhere; null when it reads the
+    // entry or does not list it (listed_on_windows says which).
+    const char* windows_refusal;
+    bool listed_on_windows;
+};
+
+constexpr uint64_t kTwoGiB = uint64_t{2} << 30;
+
+inline std::vector<HostileEntry> HostileEntries()
+{
+    const auto black = [](int32_t, int32_t) { return 0u; };
+    // A 24-bit header that asks for 30000 x 30000 pixels, 2.7 GB of rows.
+    const Bytes huge_header =
+        Patched(Patched(BitmapFile(1, 1, 24, 0, 0, black), kWidthAt, 4, 30000), kHeightAt, 4, 30000);
+    const char* folder = "not a regular file: it is a folder";
+    const char* no_header = "the header is not the 40-byte form";
+    const char* too_short = "the file is shorter than its header says";
+    return {
+        {"folder", EntryForm::kFolder, {}, 0, {}, folder, folder, true},
+        {"fifo", EntryForm::kFifo, {}, 0, {}, "not a regular file: it is a FIFO", "not a regular file: it is a pipe",
+         true},
+        {"link-to-nothing", EntryForm::kDanglingLink, {}, 0, {}, "it is a link to nothing", nullptr, false},
+        {"link-to-itself", EntryForm::kLinkLoop, {}, 0, {}, "it is a loop of links", nullptr, false},
+        // 2 GiB of zero bytes: refused by its header alone.
+        {"sparse-2-gib-of-nothing", EntryForm::kSparseFile, {}, kTwoGiB, {}, no_header, no_header, true},
+        // A header that asks for more than the 2 GiB there are: refused before any row is read.
+        {"sparse-2-gib-short-of-its-header", EntryForm::kSparseFile, huge_header, kTwoGiB, {}, too_short, too_short,
+         true},
+        // One black pixel, then 2 GiB that no header mentions: read, those bytes not.
+        {"sparse-2-gib-behind-one-pixel", EntryForm::kSparseFile, BitmapFile(1, 1, 24, 0, 0, black), kTwoGiB, {"#"},
+         nullptr, nullptr, true},
+    };
 }
 
 }  // namespace hostile

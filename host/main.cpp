@@ -4,6 +4,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/command_table.h"
 #include "host/commands/commands.h"
+#include "host/platform/interrupts.h"
 #include "zq_version.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ static int RunHelp(const HostCommandLine& line)
 
 int main(int argc, char** argv)
 {
+    // From the start: a fault in any command ends it with a status of its own.
+    WatchCrashes();
     HostCommandLine line;
     if (!ParseCommandLine(argc - 1, argv + 1, &line)) return kExitUsage;
     switch (line.command) {

@@ -5,6 +5,7 @@
 set(ZQ_HOST_PURE_SOURCES
     host/base/folders.cpp
     host/base/path_text.cpp
+    host/base/printable_text.cpp
     host/base/reason.cpp
     host/base/report.cpp
     host/rows/painted_rows.cpp

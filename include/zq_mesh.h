@@ -84,7 +84,10 @@ enum {
    Paths use '/'. settings_dir ends in '/'; the settings file zq_mesh.dat
    (272 bytes: red, green, blue as 32-bit integers, 4 reserved bytes, the
    pattern file name in 256 bytes) lies there; no settings file means
-   "mesh1.bmp" in black. A backslash is an ordinary character of a file name.
+   "mesh1.bmp" in black, and a short one gives its bytes over those defaults.
+   The pattern name is a file in the pattern folder: a name with '/', and "."
+   or "..", is a missing pattern. A backslash is an ordinary character of a
+   file name.
 
    Patterns: the *.bmp files in the folder zq_mesh/ beside the library file.
    The library finds its own file through the loader (dladdr) when it is
@@ -124,13 +127,13 @@ typedef struct ZqMeshProgress {
 
    Patterns: a pattern text without '/' is the name of a file in the
    library's pattern folder (zq_mesh/ beside the library file; that folder,
-   the name and its NUL must fit 256 bytes); a text with '/' is a path,
-   relative ones counting from the current folder. */
+   the name and its NUL must fit 256 bytes; "." and ".." are no pattern); a
+   text with '/' is a path, relative ones counting from the current folder. */
 
 typedef enum ZqMeshStatus {
     ZQ_MESH_DONE = 0,               /* every row read, painted and handed back */
     ZQ_MESH_CANCELLED = 1,          /* a row callback returned 0; the rows before it were handed back */
-    ZQ_MESH_NO_PATTERN = 2,         /* no file by that name or path */
+    ZQ_MESH_NO_PATTERN = 2,         /* no file by that name or path (or a link to nothing) */
     ZQ_MESH_UNREADABLE_PATTERN = 3, /* the file is there but cannot be read as a pattern (reason says why) */
     ZQ_MESH_IMAGE_TOO_LARGE = 4,    /* a row that wide cannot be held in memory */
     ZQ_MESH_NO_MEMORY = 5,          /* the memory for the run could not be had */

@@ -18,10 +18,11 @@ static int IsBitmapDepth(uint32_t bits)
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-const char* WhyDibIsRefused(const PackedDib* block, size_t size)
+// Why a dib with this header is refused, before any of its rows is looked
+// at; null when the header is one LoadPackedDib reads, *needed then being the
+// bytes its header, colour table and rows take.
+static const char* WhyHeaderIsRefused(const BitmapInfoHeader& header, uint64_t* needed)
 {
-    if (size < kInfoHeaderSize) return "the file is too short for its header";
-    BitmapInfoHeader header = HeaderOf(block);
     if (header.size != kInfoHeaderSize) return "the header is not the 40-byte form";
     if (header.width < 1 || header.height < 1) return "its width or height is below 1 (or the rows are top-down)";
     if (header.planes != 1) return "its plane count is not 1";
@@ -32,11 +33,18 @@ const char* WhyDibIsRefused(const PackedDib* block, size_t size)
 
     // Header + table (at most 4 × (2^32 − 1)) + rows.
     uint64_t table = static_cast<uint64_t>(PaletteSize(header));
-    uint64_t needed = 0;
-    if (!RowsSizeFits(StrideOf(header.bit_count, header.width), header.height, kInfoHeaderSize + table,
-                      &needed) ||
-        needed > size)
+    if (!RowsSizeFits(StrideOf(header.bit_count, header.width), header.height, kInfoHeaderSize + table, needed))
         return "the file is shorter than its header says";
+    return nullptr;
+}
+
+const char* WhyDibIsRefused(const PackedDib* block, size_t size)
+{
+    if (size < kInfoHeaderSize) return "the file is too short for its header";
+    uint64_t needed = 0;
+    const char* why = WhyHeaderIsRefused(HeaderOf(block), &needed);
+    if (why) return why;
+    if (needed > size) return "the file is shorter than its header says";
     return nullptr;
 }
 
@@ -48,37 +56,58 @@ PackedDib* LoadPackedDib(const char* path)
     return LoadPackedDibTellingWhy(path, &why);
 }
 
-PackedDib* LoadPackedDibTellingWhy(const char* path, const char** why)
+// The dib of an open bitmap file, read past its file header: the info header
+// first, which says how many bytes follow; exactly those are read, and only
+// once the header is one this loader reads and the file is long enough for
+// it, so that a file far longer than its picture (or one whose header is
+// nonsense) costs no more than its header.
+static PackedDib* ReadPackedDib(FileHandle file, const char** why)
 {
-    FileHandle file = OpenBitmapFile(path);
-    if (file == kNoFile) {
-        *why = "it cannot be opened";
+    uint8_t file_header[kFileHeaderSize];
+    BitmapInfoHeader header;
+    if (ReadBitmapFile(file, file_header, kFileHeaderSize) != kFileHeaderSize ||
+        ReadBitmapFile(file, &header, kInfoHeaderSize) != kInfoHeaderSize) {
+        *why = WhyDibIsRefused(nullptr, 0);
         return nullptr;
     }
-
-    uint8_t file_header[kFileHeaderSize];
-    ReadBitmapFile(file, file_header, kFileHeaderSize);
-    int64_t size = BitmapFileSize(file);
-    int64_t rest = size - static_cast<int64_t>(kFileHeaderSize);
-    PackedDib* dib = nullptr;
-    if (size < 0)
+    uint64_t needed = 0;
+    if ((*why = WhyHeaderIsRefused(header, &needed))) return nullptr;
+    const int64_t size = BitmapFileSize(file);
+    if (size < 0) {
         *why = "its size cannot be told";
-    else if (rest > static_cast<int64_t>(UINT32_MAX))
-        *why = "it is larger than 4 GiB";
-    else if (rest <= 0)
-        *why = WhyDibIsRefused(nullptr, 0);
-    else if (!(dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(rest)))))
-        *why = "there is not enough memory to read it";
-    if (dib) ReadBitmapFile(file, dib, static_cast<uint32_t>(rest));
-    CloseBitmapFile(file);
-
-    if (dib) {
-        *why = WhyDibIsRefused(dib, static_cast<size_t>(rest));
-        if (*why) {
-            FreeBlock(dib);
-            dib = nullptr;
-        }
+        return nullptr;
     }
+    if (needed > static_cast<uint64_t>(size) - kFileHeaderSize) {
+        *why = "the file is shorter than its header says";
+        return nullptr;
+    }
+    // The reads take 32-bit counts, and no such picture fits a block anyway.
+    if (needed > UINT32_MAX || needed > SIZE_MAX) {
+        *why = "its picture takes more than 4 GiB";
+        return nullptr;
+    }
+    auto* dib = static_cast<PackedDib*>(AllocBlock(static_cast<size_t>(needed)));
+    if (!dib) {
+        *why = "there is not enough memory to read it";
+        return nullptr;
+    }
+    memcpy(dib, &header, sizeof header);
+    const uint32_t rest = static_cast<uint32_t>(needed) - kInfoHeaderSize;
+    // A file that shrank since its size was told.
+    if (ReadBitmapFile(file, dib + kInfoHeaderSize, rest) != rest) {
+        FreeBlock(dib);
+        *why = "the file is shorter than its header says";
+        return nullptr;
+    }
+    return dib;
+}
+
+PackedDib* LoadPackedDibTellingWhy(const char* path, const char** why)
+{
+    FileHandle file = OpenBitmapFileTellingWhy(path, why);
+    if (file == kNoFile) return nullptr;
+    PackedDib* dib = ReadPackedDib(file, why);
+    CloseBitmapFile(file);
     return dib;
 }
 

@@ -19,14 +19,17 @@ int64_t PaletteSize(const PackedDib* dib);
 // table; null when the size does not fit or there is no memory.
 PackedDib* CreatePackedDib(int32_t width, int32_t height, uint32_t bits_per_pixel);
 
-// Loads a bitmap file, less its 14-byte file header, into a new block. Nothing
-// (null) when the file cannot be read, or when it is not a bitmap whose rows
-// can be read safely: the 40-byte header, width and height of at least 1, one
-// plane, 1, 4, 8, 16, 24 or 32 bits, no compression (bit fields allowed at 16
-// and 32 bits), and the header, colour table and rows all inside the file.
+// Loads a bitmap file, less its 14-byte file header, into a new block of the
+// size its info header implies (header, colour table and rows; what follows
+// them in the file is not read). The info header is checked before anything
+// more is read. Nothing (null) when the file cannot be read, or when it is
+// not a bitmap whose rows can be read safely: a regular file, the 40-byte
+// header, width and height of at least 1, one plane, 1, 4, 8, 16, 24 or 32
+// bits, no compression (bit fields allowed at 16 and 32 bits), and the
+// header, colour table and rows all inside the file.
 PackedDib* LoadPackedDib(const char* path);
 // LoadPackedDib that, when it gives null, says why in *why as a short English
-// phrase ("it cannot be opened", or WhyDibIsRefused's words).
+// phrase (OpenBitmapFileTellingWhy's, or WhyDibIsRefused's words).
 PackedDib* LoadPackedDibTellingWhy(const char* path, const char** why);
 // 1 when block (of size bytes) is a packed DIB as LoadPackedDib accepts it.
 int IsReadablePackedDib(const PackedDib* block, size_t size);

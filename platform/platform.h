@@ -18,15 +18,31 @@ using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
 // Bitmap files: opened for sequential reading, others may read meanwhile.
+// Only a regular file is opened: a folder, a device, a pipe or a socket of
+// that name is no bitmap file, and natively the open never waits (as it would
+// for a FIFO without a writer).
 FileHandle OpenBitmapFile(const char* path);
+// OpenBitmapFile that, when it gives kNoFile, says why in *why: kNoSuchFile
+// when nothing is there by that name, else a short English phrase ("not a
+// regular file: it is a FIFO", "it is a link to nothing").
+FileHandle OpenBitmapFileTellingWhy(const char* path, const char** why);
+inline constexpr char kNoSuchFile[] = "there is no file by that name";
 // Reads up to `bytes`; gives the count read (0 at the end or on failure).
 uint32_t ReadBitmapFile(FileHandle file, void* buffer, uint32_t bytes);
 // Size in bytes, or -1 when it cannot be told.
 int64_t BitmapFileSize(FileHandle file);
 void CloseBitmapFile(FileHandle file);
 
+// 1 when name is a plain file name, one the plug-in may join to its pattern
+// folder: not empty, without a folder part (no '/' natively; no '\\', '/' or
+// drive colon on Windows, the text walked by characters of the ANSI code
+// page) and not a name of a folder ("." and ".."; on Windows also any name of
+// dots and spaces alone, which the system reads as one of those).
+int IsPlainFileName(const char* name);
+
 // Record files (settings, custom colours): an existing file opened for reading,
-// with others kept from writing it when deny_write is 1.
+// with others kept from writing it when deny_write is 1; natively, as bitmap
+// files, a regular file only, opened without waiting.
 FileHandle OpenRecordFile(const char* path, int deny_write);
 uint32_t ReadRecordFile(FileHandle file, void* buffer, uint32_t bytes);
 void CloseRecordFile(FileHandle file);

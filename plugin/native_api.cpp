@@ -52,6 +52,9 @@ static ZqMeshStatus PatternFile(const char* pattern, char (&library_path)[kPathS
         *file = pattern;
         return ZQ_MESH_DONE;
     }
+    // "." and ".." would name the folder itself or the one above it.
+    if (!IsPlainFileName(pattern))
+        return Refuse(ZQ_MESH_NO_PATTERN, "the name is a folder's ('.' or '..'), not a file's", reason);
     if (!PatternFolderPath(library_path, pattern))
         return Refuse(ZQ_MESH_NO_PATTERN, "the pattern's path is longer than 255 characters", reason);
     *file = library_path;
@@ -65,14 +68,15 @@ static ZqMeshStatus LoadMeshPattern(const char* pattern, ZqMeshPattern& loaded, 
     const char* file = nullptr;
     ZqMeshStatus status = PatternFile(pattern, library_path, &file, reason);
     if (status != ZQ_MESH_DONE) return status;
-    // A file that is not there is told apart from one that is there but
-    // cannot be read as a pattern.
-    struct stat facts;
-    if (stat(file, &facts) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return Refuse(ZQ_MESH_NO_PATTERN, "there is no file by that name", reason);
     const char* why = nullptr;
     PackedDib* dib = LoadPackedDibTellingWhy(file, &why);
-    if (!dib) return Refuse(ZQ_MESH_UNREADABLE_PATTERN, why, reason);
+    if (!dib) {
+        // A file that is not there (a link to nothing included) is told apart
+        // from one that is there but cannot be read as a pattern.
+        struct stat facts;
+        const int missing = stat(file, &facts) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        return Refuse(missing ? ZQ_MESH_NO_PATTERN : ZQ_MESH_UNREADABLE_PATTERN, why, reason);
+    }
     if (NeedsConversion(dib)) {
         PackedDib* converted = ConvertTo24Bit(dib);
         FreeBlock(dib);

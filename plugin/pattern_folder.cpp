@@ -13,7 +13,12 @@ int PatternFolderPath(char (&path)[kPathSize], const char* name)
 PackedDib* LoadSelectedPattern(int32_t* width, int32_t* height)
 {
     char path[kPathSize];
-    if (!PatternFolderPath(path, mesh_settings.pattern_name)) return nullptr;
+    // The name comes from the settings file, which anyone may have written: a
+    // folder part or a folder's name would lead the path out of the pattern
+    // folder, so such a name is a missing pattern. (A name that fits the path
+    // has its NUL within the field.)
+    if (!PatternFolderPath(path, mesh_settings.pattern_name) || !IsPlainFileName(mesh_settings.pattern_name))
+        return nullptr;
     PackedDib* pattern = LoadPattern24(path);
     if (!pattern) return nullptr;
     uint32_t bits_per_pixel = 0;

@@ -15,6 +15,7 @@ int PatternFolderPath(char (&path)[kPathSize], const char* name);
 
 // Loads the pattern that mesh_settings names from the pattern folder as a
 // 24-bit dib (converted when needed), its width and height (both at least 1)
-// into *width and *height. Null when it cannot be had, and when the module's
-// folder is unknown: the pattern is then looked for nowhere else.
+// into *width and *height. Null when it cannot be had, when the name is not a
+// plain file name (IsPlainFileName), and when the module's folder is unknown:
+// the pattern is then looked for nowhere else.
 PackedDib* LoadSelectedPattern(int32_t* width, int32_t* height);

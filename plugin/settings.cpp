@@ -23,14 +23,14 @@ static int SettingsPath(char (&path)[kPathSize], const char* settings_dir)
 
 int LoadSettings(const char* settings_dir)
 {
+    // Every load starts from the defaults, so that what a run uses depends on
+    // its own folder alone: a short file replaces only the bytes it holds,
+    // and the rest are the defaults, never what an earlier load left.
+    SetDefaultSettings();
     char path[kPathSize];
     FileHandle file = kNoFile;
     if (SettingsPath(path, settings_dir)) file = OpenRecordFile(path, 1);
-    if (file == kNoFile) {
-        SetDefaultSettings();
-        return 1;
-    }
-    // A short file replaces only the bytes it holds; the rest keeps its value.
+    if (file == kNoFile) return 1;
     ReadRecordFile(file, &mesh_settings, sizeof mesh_settings);
     CloseRecordFile(file);
     return 1;

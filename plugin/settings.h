@@ -20,8 +20,9 @@ constexpr char kDefaultPatternName[] = "mesh1.bmp";
 
 extern MeshSettings mesh_settings;
 
-// Fills mesh_settings from the file in settings_dir, or with the defaults when
-// there is none (or settings_dir is empty, or the path does not fit). Always 1.
+// Sets mesh_settings to the defaults, then reads the file in settings_dir over
+// them: a short file replaces only its bytes, no file (or an empty
+// settings_dir, or a path that does not fit) leaves the defaults. Always 1.
 int LoadSettings(const char* settings_dir);
 // Writes mesh_settings to the file; 1 when the whole record was written, 0
 // when not (or settings_dir is empty, or the path does not fit), the old file

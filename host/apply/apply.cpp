@@ -6,6 +6,7 @@
 #include "host/base/path_text.h"
 #include "host/base/report.h"
 #include "host/codecs/image_formats.h"
+#include "host/patterns/pattern_files.h"
 #include "host/platform/output_file.h"
 #include "host/platform/progress.h"
 #include "host/platform/system_folders.h"
@@ -65,12 +66,17 @@ static void EndApplyRun(ApplyRun* run)
 static void ReportFilterFailure(const char* settings_dir, const char* plugin_path)
 {
     LoadSettings(settings_dir);
-    const char* name = mesh_settings.pattern_name;
-    int name_length = static_cast<int>(strnlen(name, sizeof mesh_settings.pattern_name - 1));
+    char name[sizeof mesh_settings.pattern_name];
+    snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
+    // Why, as the plug-in's own loader sees the file.
+    PatternFacts facts;
+    UsePluginFolder(plugin_path);
+    DescribePatternInFolder(name, &facts);
     int folder_length = static_cast<int>(FolderLengthOf(plugin_path));
-    ReportError("the filter could not start: pattern missing or unreadable: '%.*s' (looked for in "
+    ReportError("the filter could not start: pattern missing or unreadable: '%s'%s%s (looked for in "
                 "%.*s%s, settings from %s%s).",
-                name_length, name, folder_length, plugin_path, kPatternFolder, settings_dir, kSettingsFileName);
+                name, facts.refusal ? ": " : "", facts.refusal ? facts.refusal : "", folder_length, plugin_path,
+                kPatternFolder, settings_dir, kSettingsFileName);
 }
 
 static int RunFilter(ApplySession* session, ApplyRun* run)
@@ -233,7 +239,7 @@ static int ApplyPage(ApplySession* session, const char* input, ImageFormat forma
 static int ApplySteps(ApplySession* session, const char* input, const char* output, ApplyRun* run)
 {
     char why[kReasonSize] = "";
-    // The output is checked first: a bad name or folder costs no work.
+    // The output's name is checked first: a format zqhost cannot write costs no work.
     const int to_standard_output = IsStandardStream(output);
     const ImageFormat format = to_standard_output ? session->choices.standard_output_format : FormatOfFileName(output);
     if (format == kFormatNone) {
@@ -242,16 +248,18 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
         ReportError("cannot write the output image '%s': use a name ending in %s.", output, extensions);
         return kExitOutputImage;
     }
+    if (!OpenInputImage(input, session->choices.reading, &run->source, why)) {
+        ReportError("cannot read the input image '%s': %s.", input, why);
+        return kExitInputImage;
+    }
+    // Made once the input is open: an input that cannot be read, or one whose
+    // first bytes are slow to come, finds no file of the output made.
     int begun = to_standard_output ? BeginStandardOutput(&run->output, why) : BeginOutputFile(output, &run->output, why);
     if (!begun) {
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }
     run->output.keep_existing = session->choices.no_clobber;
-    if (!OpenInputImage(input, session->choices.reading, &run->source, why)) {
-        ReportError("cannot read the input image '%s': %s.", input, why);
-        return kExitInputImage;
-    }
     int32_t first = 0;
     int32_t last = 0;
     int status = ChoosePages(*session, *CodecOfFormat(format), run->source, input, output, &first, &last);

@@ -1,12 +1,23 @@
 #include "host/base/report.h"
 
+#include "host/base/printable_text.h"
+
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 void ReportErrorList(const char* format, va_list arguments)
 {
+    // The sentence whole, then printed with its control characters escaped:
+    // the names in it come from outside, and the message stays one line.
+    va_list measuring;
+    va_copy(measuring, arguments);
+    int length = vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string sentence(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) vsnprintf(&sentence[0], sentence.size() + 1, format, arguments);
     fputs("zqhost: ", stderr);
-    vfprintf(stderr, format, arguments);
+    fputs(PrintableText(sentence.c_str()).c_str(), stderr);
     fputc('\n', stderr);
     fflush(stderr);
 }

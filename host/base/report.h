@@ -11,7 +11,8 @@
 #define ZQ_PRINTF_FORMAT(a, b)
 #endif
 
-// Prints "zqhost: " and the formatted sentence, then a line break.
+// Prints "zqhost: " and the formatted sentence, its control characters
+// escaped (PrintableText), then a line break.
 void ReportError(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
 // A note on what a run did that the user should know of (what an output's
 // format left out), in the same form.

@@ -6,6 +6,7 @@
 #include "host/cli/command_table.h"
 #include "platform/paths.h"
 #include "host/codecs/image_formats.h"
+#include "platform/platform.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,9 +19,9 @@ int IsPatternFileName(const char* name)
 {
     size_t length = strlen(name);
     if (length == 0 || length > 255) return 0;
-    // The plug-in joins the name to its pattern folder: a folder part would
-    // point it elsewhere.
-    return strpbrk(name, "\\/:") == nullptr;
+    // The plug-in's own rule for the name it joins to its pattern folder:
+    // natively a backslash or a colon is part of a name.
+    return IsPlainFileName(name);
 }
 
 // 1 … largest in decimal, nothing else.

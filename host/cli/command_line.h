@@ -61,5 +61,6 @@ struct HostCommandLine {
 int ParseCommandLine(int argc, char** argv, HostCommandLine* line);
 
 // A pattern file name as the settings file holds it: 1 to 255 characters,
-// no folder part.
+// a plain file name as the plug-in takes it (IsPlainFileName: no folder part,
+// not "." or "..").
 int IsPatternFileName(const char* name);

@@ -15,7 +15,7 @@ constexpr char kXmpPngKeyword[] = "XML:com.adobe.xmp";
 // JPEG's APP1 of XMP and APP2 of the profile begin with these (NUL included).
 constexpr char kXmpJpegHeader[] = "http://ns.adobe.com/xap/1.0/";  // and its NUL: 29 bytes
 constexpr char kIccJpegHeader[] = "ICC_PROFILE";                   // and its NUL, then sequence and count
-constexpr char kExifJpegHeader[] = "Exif\0";                       // with its NUL, two: 6 bytes
+constexpr char kExifJpegHeader[6] = "Exif";                        // and two NULs
 
 // A PNG text chunk's data (type "tEXt", "zTXt" or "iTXt") into metadata: the
 // XMP packet when its keyword is kXmpPngKeyword, else a text (Latin-1 made

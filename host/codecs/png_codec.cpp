@@ -157,8 +157,37 @@ static void KeepPngColourChunks(png_structp png, png_infop info, ImageMetadata* 
     }
 }
 
+// The stored rows' bytes, each with its filter byte, for the size, depth
+// and colour type in the header's bytes (the IHDR's fields from byte 16).
+static uint64_t StoredPngBytes(uint64_t width, uint64_t height, unsigned bits, unsigned colour_type)
+{
+    static const unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const unsigned channels = colour_type < 7 && kChannels[colour_type] ? kChannels[colour_type] : 1;
+    return (1 + (width * channels * bits + 7) / 8) * height;
+}
+
+// A mapped file's claim is judged from its header's bytes before libpng
+// reads them, whose own limits (the platform's sizes among them) would name
+// the size invalid rather than what the file holds.
+static int CheckPngHeaderClaim(const PngReader& reader, char (&why)[kReasonSize])
+{
+    if (!reader.input->mapped || reader.input->size < 26) return 1;
+    char unused[kReasonSize];
+    const uint8_t* head = ImageInputBytes(reader.input, 0, 26, unused);
+    if (!head || memcmp(head + 12, "IHDR", 4) != 0) return 1;  // libpng tells what is wrong
+    const uint64_t width = uint64_t{head[16]} << 24 | head[17] << 16 | head[18] << 8 | head[19];
+    const uint64_t height = uint64_t{head[20]} << 24 | head[21] << 16 | head[22] << 8 | head[23];
+    // What PNG forbids is libpng's to refuse, as damage.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return 1;
+    if (!CheckImageSize(width, height, why)) return 0;
+    if (StoredPngBytes(width, height, head[24], head[25]) / kDeflateLargestRatio > reader.input->size)
+        return RefuseClaim(width, height, reader.input->size, why);
+    return 1;
+}
+
 static int StartPngReader(PngReader* reader, ImageHeader* header, char (&why)[kReasonSize])
 {
+    if (!CheckPngHeaderClaim(*reader, why)) return 0;
     png_structp png = reader->png;
     png_infop info = reader->info;
     if (setjmp(png_jmpbuf(png))) return PngFailure(*reader, why);

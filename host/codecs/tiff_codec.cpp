@@ -334,15 +334,13 @@ static void ChooseTiffPixels(TiffReader* reader)
     }
 }
 
-// Allocates bytes, none when the count is 0 or does not fit; 0 with a reason
-// when not.
 // Allocates bytes, none when the count is 0 or does not fit, nor above what
 // the reading allows; 0 with a reason when not.
 static int AllocateTiffBuffer(const TiffReader& reader, uint64_t bytes, uint8_t** buffer, char (&why)[kReasonSize])
 {
     *buffer = nullptr;
     if (!MayHoldWhole(*reader.reading, bytes, "a strip or tile of it", why)) return 0;
-    *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(bytes)) : nullptr;
+    *buffer = bytes > 0 && bytes <= SIZE_MAX / 2 ? static_cast<uint8_t*>(malloc(static_cast<size_t>(bytes))) : nullptr;
     return *buffer ? 1 : SetReason(why, "not enough memory for a row of the image");
 }
 

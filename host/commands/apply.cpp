@@ -6,6 +6,7 @@
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
 #include "host/base/path_text.h"
+#include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/cli/settings_options.h"
 #include "host/commands/commands.h"
@@ -157,7 +158,8 @@ static void PrintSummary(const BatchCounts& counts, size_t total)
 static void PrintJobLine(FILE* to, size_t index, size_t total, const BatchJob& job, const char* outcome)
 {
     fprintf(to, "[%lu/%lu] %s -> %s%s%s\n", static_cast<unsigned long>(index + 1), static_cast<unsigned long>(total),
-            job.input.c_str(), job.output.c_str(), outcome ? ": " : "", outcome ? outcome : "");
+            PrintableText(job.input.c_str()).c_str(), PrintableText(job.output.c_str()).c_str(), outcome ? ": " : "",
+            outcome ? outcome : "");
     fflush(to);
 }
 

@@ -1,6 +1,7 @@
 // zqhost config: shows or changes the settings file the plug-in reads.
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/cli/settings_options.h"
 #include "host/commands/commands.h"
@@ -10,14 +11,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static void PrintSettings(const char* path, int file_exists)
 {
-    const char* name = mesh_settings.pattern_name;
     // A hand-made file may hold no NUL in the name field: its first 255 bytes count.
-    int name_length = static_cast<int>(strnlen(name, sizeof mesh_settings.pattern_name - 1));
-    printf("settings: %s%s\n", path, file_exists ? "" : " (no file yet: defaults)");
-    printf("pattern: %.*s\n", name_length, name);
+    const std::string name = PrintableText(mesh_settings.pattern_name, sizeof mesh_settings.pattern_name - 1);
+    printf("settings: %s%s\n", PrintableText(path).c_str(), file_exists ? "" : " (no file yet: defaults)");
+    printf("pattern: %s\n", name.c_str());
     printf("color: %d,%d,%d\n", mesh_settings.red, mesh_settings.green, mesh_settings.blue);
 }
 

@@ -2,6 +2,7 @@
 // those of the user's own pattern folder, and a sheet of all of them.
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/commands/commands.h"
 #include "host/patterns/pattern_choice.h"
@@ -37,7 +38,7 @@ static int WriteSheet(const HostCommandLine& line, const PatternFolderList& ship
     int32_t blue = line.has_color ? line.blue : mesh_settings.blue;
     if (!WritePatternSheet(line.sheet, tiles.data(), static_cast<int32_t>(tiles.size()), red, green, blue))
         return kExitOutputImage;
-    printf("sheet: %s\n", line.sheet);
+    printf("sheet: %s\n", PrintableText(line.sheet).c_str());
     return kExitOk;
 }
 

@@ -7,11 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 
-int IsFileInPatternFolder(const char* name)
+// Opens the pattern file as the plug-in would; kNoFile with *why when not.
+static FileHandle OpenPatternFile(const char* name, const char** why)
 {
     char path[kPathSize];
-    if (!PatternFolderPath(path, name)) return 0;
-    FileHandle file = OpenBitmapFile(path);
+    if (!PatternFolderPath(path, name)) {
+        *why = kNoSuchFile;
+        return kNoFile;
+    }
+    return OpenBitmapFileTellingWhy(path, why);
+}
+
+int IsFileInPatternFolder(const char* name, const char** why)
+{
+    FileHandle file = OpenPatternFile(name, why);
     if (file == kNoFile) return 0;
     CloseBitmapFile(file);
     return 1;
@@ -59,4 +68,19 @@ void DescribePatternFile(const char* path, PatternFacts* facts)
         return;
     }
     facts->readable = 1;
+}
+
+void DescribePatternInFolder(const char* name, PatternFacts* facts)
+{
+    memset(facts, 0, sizeof *facts);
+    char path[kPathSize];
+    if (!PatternFolderPath(path, name)) {
+        facts->refusal = "its path is longer than 255 characters";
+        return;
+    }
+    if (!IsPlainFileName(name)) {
+        facts->refusal = "it is not a plain file name, and the plug-in looks in its pattern folder only";
+        return;
+    }
+    DescribePatternFile(path, facts);
 }

@@ -11,8 +11,9 @@
 // (the plug-in's own rule: nowhere without a module folder).
 
 // 1 when a file of that name lies in the pattern folder (one the plug-in can
-// open; its content is not looked at).
-int IsFileInPatternFolder(const char* name);
+// open; its content is not looked at); otherwise 0, and *why says what is
+// there instead (kNoSuchFile when nothing is: see platform/platform.h).
+int IsFileInPatternFolder(const char* name, const char** why);
 
 // What the plug-in's loader makes of a pattern file.
 struct PatternFacts {
@@ -26,3 +27,6 @@ struct PatternFacts {
 
 // Loads the pattern file at path as the filter does and fills facts.
 void DescribePatternFile(const char* path, PatternFacts* facts);
+// The same for the file `name` of the pattern folder; a name that is not
+// plain (IsPlainFileName) is refused as the filter refuses it.
+void DescribePatternInFolder(const char* name, PatternFacts* facts);

@@ -49,5 +49,6 @@ void AbandonOutputFile(OutputFile* output);
 
 // Removes the temporary file of the output being written, if any: what an
 // interrupt leaves of the run. Called by the interrupt watcher while it holds
-// the interrupt lock (host/platform/interrupts.h).
+// the interrupt lock (host/platform/interrupts.h), and by the crash handlers:
+// natively from a signal handler, where it does nothing but unlink the file.
 void RemovePendingOutput();

@@ -27,17 +27,57 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static FileHandle OpenForReading(const char* path)
+// Why open() gave no file, in the words of OpenBitmapFileTellingWhy.
+static const char* WhyNotOpened(const char* path, int error)
 {
-    int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return kNoFile;
+    if (error == ELOOP) return "it is a loop of links";
+    struct stat link;
+    if (error == ENOENT && lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) return "it is a link to nothing";
+    if (error == ENOENT || error == ENOTDIR) return kNoSuchFile;
+    if (error == EACCES) return "it may not be read";
+    return "it cannot be opened";
+}
+
+static const char* WhyNotRegular(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "not a regular file: it is a folder";
+    if (S_ISFIFO(mode)) return "not a regular file: it is a FIFO";
+    if (S_ISSOCK(mode)) return "not a regular file: it is a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file: it is a device";
+    return "not a regular file";
+}
+
+// A regular file only. What the name is, is asked first, so that a device is
+// never opened at all; the open itself does not wait (a FIFO that appears in
+// between would wait for a writer), and what was opened is asked again.
+static FileHandle OpenRegularFile(const char* path, const char** why)
+{
     struct stat info;
-    // A folder opens on POSIX but not on Windows.
-    if (fstat(file, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (stat(path, &info) != 0) {
+        *why = WhyNotOpened(path, errno);
+        return kNoFile;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *why = WhyNotRegular(info.st_mode);
+        return kNoFile;
+    }
+    int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) {
+        *why = WhyNotOpened(path, errno);
+        return kNoFile;
+    }
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *why = WhyNotRegular(info.st_mode);
         close(file);
         return kNoFile;
     }
     return file;
+}
+
+static FileHandle OpenForReading(const char* path)
+{
+    const char* why = nullptr;
+    return OpenRegularFile(path, &why);
 }
 
 static uint32_t ReadUpTo(FileHandle file, void* buffer, uint32_t bytes)
@@ -54,6 +94,8 @@ static uint32_t ReadUpTo(FileHandle file, void* buffer, uint32_t bytes)
 
 FileHandle OpenBitmapFile(const char* path) { return OpenForReading(path); }
 
+FileHandle OpenBitmapFileTellingWhy(const char* path, const char** why) { return OpenRegularFile(path, why); }
+
 uint32_t ReadBitmapFile(FileHandle file, void* buffer, uint32_t bytes)
 {
     return ReadUpTo(file, buffer, bytes);
@@ -67,6 +109,11 @@ int64_t BitmapFileSize(FileHandle file)
 }
 
 void CloseBitmapFile(FileHandle file) { close(static_cast<int>(file)); }
+
+int IsPlainFileName(const char* name)
+{
+    return name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !strchr(name, '/');
+}
 
 FileHandle OpenRecordFile(const char* path, int) { return OpenForReading(path); }
 

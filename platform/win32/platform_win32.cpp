@@ -26,13 +26,37 @@ void FreeBlock(void* block)
 
 static HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
-FileHandle OpenBitmapFile(const char* path)
+FileHandle OpenBitmapFileTellingWhy(const char* path, const char** why)
 {
     SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, &inheritable, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return kNoFile;
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            *why = "not a regular file: it is a folder";
+        else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            *why = kNoSuchFile;
+        else
+            *why = "it cannot be opened";
+        return kNoFile;
+    }
+    // A device name ("CON", "NUL.bmp") opens the device, whose reads may wait
+    // for input; it is no bitmap file.
+    DWORD type = GetFileType(file);
+    if (type != FILE_TYPE_DISK) {
+        *why = type == FILE_TYPE_PIPE ? "not a regular file: it is a pipe" : "not a regular file: it is a device";
+        CloseHandle(file);
+        return kNoFile;
+    }
     return reinterpret_cast<FileHandle>(file);
+}
+
+FileHandle OpenBitmapFile(const char* path)
+{
+    const char* why = nullptr;
+    return OpenBitmapFileTellingWhy(path, &why);
 }
 
 uint32_t ReadBitmapFile(FileHandle file, void* buffer, uint32_t bytes)
@@ -50,6 +74,18 @@ int64_t BitmapFileSize(FileHandle file)
 }
 
 void CloseBitmapFile(FileHandle file) { CloseHandle(AsHandle(file)); }
+
+int IsPlainFileName(const char* name)
+{
+    int only_dots_and_spaces = 1;
+    // By characters, so that a trail byte of a double-byte character is
+    // never taken for a backslash.
+    for (const char* p = name; *p; p = CharNextA(p)) {
+        if (*p == '\\' || *p == '/' || *p == ':') return 0;
+        if (*p != '.' && *p != ' ') only_dots_and_spaces = 0;
+    }
+    return name[0] != '\0' && !only_dots_and_spaces;
+}
 
 FileHandle OpenRecordFile(const char* path, int deny_write)
 {

@@ -37,6 +37,10 @@ set(ZQ_HOST_SHARED_CASES
     errors_input_streams
     errors_damaged_data
     errors_damaged_metadata
+    errors_hostile_inputs
     errors_output_streams
     errors_settings
+    errors_crash
+    hostile_pattern_entries
+    apply_keeps_mode
 )

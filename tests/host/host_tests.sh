@@ -211,8 +211,7 @@ interrupt_batch() {
     expect_status 130 "interrupted batch $*"
     expect_stderr "zqhost: interrupted." "interrupted batch $*"
     grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
-    # Windows leaves the file it was writing under its temporary name.
-    [ -n "$native" ] && expect_no_temporary "$out_dir" "interrupted batch $*"
+    expect_no_temporary "$out_dir" "interrupted batch $*"
 }
 
 # The picture of an unreadable input, for batches with a failure in them.
@@ -691,6 +690,94 @@ errors_input_streams)
     done
     expect_no_file "$scratch/out/out.png" "damaged inputs"
     expect_no_temporary "$scratch/out" "damaged inputs"
+    ;;
+
+errors_hostile_inputs)
+    # One table of hostile files, each with what must happen to it: headers
+    # that claim far more than the file's bytes hold are refused at once
+    # (status 3, one line that says so, nothing written), and so is a tile
+    # taller than the picture whose data holds a tile of the picture's height. Each run has a generous time
+    # (a hang check) and an address space that a run holding what a header
+    # claims would pass: a gibibyte above what the host needs to start.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/small.png"
+    "$MAGICK" "$scratch/small.png" -quality 90 "JPEG:$scratch/small.jpg"
+    "$MAGICK" "$scratch/small.png" -interlace JPEG "JPEG:$scratch/progressive.jpg"
+    "$MAGICK" "$scratch/small.png" -compress none "TIFF:$scratch/small.tif"
+    "$MAGICK" "$scratch/small.png" -compress lzw -define tiff:tile-geometry=16x16 "TIFF:$scratch/tiled.tif"
+    "$MAGICK" "$scratch/small.png" -colors 16 -type palette -compress rle "BMP3:$scratch/small_rle.bmp"
+    mkdir -p "$scratch/in" "$scratch/out"
+    # claim_png W H NAME: the PNG's header says W x H (its CRC made right).
+    claim_png() {
+        perl -MCompress::Zlib -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
+            substr($d, 16, 8) = pack("NN", $ARGV[1], $ARGV[2]);
+            substr($d, 29, 4) = pack("N", crc32(substr($d, 12, 17))); binmode STDOUT; print $d' \
+            "$scratch/small.png" "$1" "$2" >"$scratch/in/$3"
+    }
+    # claim_jpeg IN W H NAME: the JPEG's frame header says W x H.
+    claim_jpeg() {
+        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>; my $at = 2;
+            while ($at + 4 < length $d) { my ($m, $n) = unpack("xCn", substr($d, $at, 4));
+                if ($m == 0xC0 || $m == 0xC2) { substr($d, $at + 5, 4) = pack("nn", $ARGV[2], $ARGV[1]); last }
+                $at += 2 + $n } binmode STDOUT; print $d' "$scratch/$1" "$2" "$3" >"$scratch/in/$4"
+    }
+    # tiff_entry IN TAG VALUE NAME: the first directory's entry TAG made a
+    # LONG of VALUE.
+    tiff_entry() {
+        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
+            my $dir = unpack("V", substr($d, 4, 4)); my $count = unpack("v", substr($d, $dir, 2));
+            for my $k (0 .. $count - 1) { my $at = $dir + 2 + 12 * $k;
+                substr($d, $at + 2, 10) = pack("vVV", 4, 1, $ARGV[2]) if unpack("v", substr($d, $at, 2)) == $ARGV[1] }
+            binmode STDOUT; print $d' "$scratch/$1" "$2" "$3" >"$scratch/in/$4"
+    }
+    claim_png 20000 2147483647 tall.png
+    claim_png 1 2147483647 column.png
+    claim_png 715827882 1 wide.png
+    claim_jpeg small.jpg 65500 65500 huge.jpg
+    claim_jpeg small.jpg 4000 4000 large.jpg
+    claim_jpeg progressive.jpg 16000 16000 progressive.jpg
+    tiff_entry small.tif 257 65535 tall.tif
+    tiff_entry tiled.tif 323 1048576 tall_tiles.tif
+    cp "$scratch/small_rle.bmp" "$scratch/in/rle.bmp"
+    put_le "$scratch/in/rle.bmp" 18 4 50000
+    put_le "$scratch/in/rle.bmp" 22 4 50000
+    cases=(
+        "tall.png|3|it claims 20000 x 2147483647 pixels but holds"
+        "column.png|3|it claims 1 x 2147483647 pixels but holds"
+        "wide.png|3|it claims 715827882 x 1 pixels but holds"
+        "huge.jpg|3|it claims 65500 x 65500 pixels but holds"
+        "large.jpg|3|it claims 4000 x 4000 pixels but holds"
+        "progressive.jpg|3|it claims 16000 x 16000 pixels but holds"
+        "tall.tif|3|it claims 37 x 65535 pixels but holds"
+        "tall_tiles.tif|3|the file is damaged or cut short: not enough data"
+        "rle.bmp|3|it claims 50000 x 50000 pixels but holds"
+    )
+    # The address space the host needs to start: Wine's 64-bit loader
+    # reserves about 1.7 GiB, its 32-bit one about 4 GiB.
+    limit_mib=1024
+    if [ -z "$native" ]; then
+        limit_mib=$((1792 + 1024))
+        pe=$(od -An -tu4 -j60 -N4 "$ZQHOST" | tr -d ' ')
+        [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$ZQHOST" | tr -d ' ')" = 014c ] && limit_mib=$((4096 + 1024))
+    fi
+    plain_launcher=("${zqhost_launcher[@]}")
+    zqhost_launcher=(timeout 300 prlimit --as=$((limit_mib << 20)) "${plain_launcher[@]}")
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r file expected line <<<"$entry"
+        zq apply "$scratch/in/$file" "$scratch/out/$file.bmp" --settings "$scratch/settings"
+        [ "$status" != 124 ] || fail "$file: still running after 300 s"
+        expect_status "$expected" "$file"
+        if [ "$expected" = 0 ]; then
+            [ -f "$scratch/out/$file.bmp" ] || fail "$file: nothing written"
+        else
+            expect_one_error_line "$file"
+            expect_stderr "cannot read the input image '$scratch/in/$file': $line" "$file"
+            expect_no_file "$scratch/out/$file.bmp" "$file"
+        fi
+    done
+    zqhost_launcher=("${plain_launcher[@]}")
+    expect_no_temporary "$scratch/out" "hostile inputs"
     ;;
 
 errors_damaged_metadata)
@@ -1252,7 +1339,8 @@ errors_usage)
     usage_case "two components" config --color 1,2
     usage_case "negative component" config --color -1,0,0
     usage_case "pattern with a folder" config --pattern ../elsewhere.bmp
-    usage_case "pattern with a backslash" config --pattern 'sub\name.bmp'
+    # Natively a backslash is part of a name (see config_pattern_check).
+    [ -z "$native" ] && usage_case "pattern with a backslash" config --pattern 'sub\name.bmp'
     usage_case "pattern too long" config --pattern "$(head -c 256 /dev/zero | tr '\0' a).bmp"
     for threads in 0 1025 -1 4x ""; do
         usage_case "--threads '$threads'" apply a.png b.png --threads "$threads"
@@ -1609,7 +1697,7 @@ patterns_listing)
     grep -q '^\* dots2\.bmp ' <<<"$listing" || fail "the selected pattern is not marked: $listing"
     [ "$(grep -c '^\*' <<<"$listing")" = 2 ] || fail "more than one pattern marked: $listing"
     for row in "core_header.bmp|the header is not the 40-byte form" "cut.bmp|the file is shorter than its header says" \
-        "folder.bmp|it cannot be opened"; do
+        "folder.bmp|not a regular file: it is a folder"; do
         grep -F " ${row%%|*} " <<<"$listing" | grep -qF "unreadable: ${row#*|}" ||
             fail "${row%%|*} not marked unreadable with '${row#*|}': $listing"
     done
@@ -1623,6 +1711,123 @@ patterns_listing)
     zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
     expect_status 9 "patterns without files"
     expect_stderr "empty${sep}zq_mesh$sep" "patterns without files"
+    ;;
+
+hostile_pattern_entries)
+    # The hostile pattern table (fuzz/hostile_patterns.h) in a pattern folder
+    # of its own, each entry with what `patterns` must show: read, or why not,
+    # naming what an entry that is no file is. config --pattern and apply name
+    # it too. Nothing may wait (a FIFO without a writer: ctest's timeout is the
+    # hang check) or read what no header asks for (the sparse files of 2 GiB,
+    # under an address-space limit that reading one whole would pass).
+    make_plugin_copy plugin
+    "$ZQ_HOSTILE_FILES" "$copy_patterns" >"$scratch/manifest" || fail "make-hostile-files"
+    limit=()
+    if [ -n "$native" ]; then
+        [ "${ZQ_SANITIZED:-OFF}" = ON ] || limit=(prlimit --as=$((1 << 30)))
+    elif "$ZQ_OBJDUMP" -f "$ZQHOST" | grep -q x86-64; then
+        # Wine's own 64-bit process takes up to 2 GiB of addresses; a 32-bit
+        # one cannot hold 2 GiB at all, which is limit enough.
+        limit=(prlimit --as=$((3 << 30)))
+    fi
+    zqhost_launcher=("${limit[@]}" "${zqhost_launcher[@]}")
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 0 "patterns"
+    listing=$out
+    mkdir -p "$scratch/runs"
+    make_source "$scratch/in.png"
+    while IFS=$'\t' read -r name form natively on_windows; do
+        expected=$natively
+        [ -z "$native" ] && expected=$on_windows
+        line=$(grep -F " $name " <<<"$listing")
+        case "$expected" in
+        "not listed") [ -z "$line" ] || fail "$name: listed: $line" ;;
+        read) [ -n "$line" ] && ! grep -qF unreadable <<<"$line" || fail "$name: not listed as read: '$line'" ;;
+        *) grep -qF "$expected" <<<"$line" || fail "$name: not listed as '$expected': '$line'" ;;
+        esac
+        [ "$form" = bytes ] && continue
+        # What an entry that is no file is, config --pattern names; a file is
+        # taken whatever it holds. Wine shows no link that leads nowhere.
+        zq config --pattern "$name" --plugin "$plugin_copy" --settings "$scratch/runs/$name"
+        case "$form:$expected" in
+        sparse:*) expect_status 0 "config --pattern $name" ;;
+        *:"not listed")
+            # Wine finds no file there (a link to nothing) or cannot open it (a loop).
+            expect_status 2 "config --pattern $name"
+            expect_stderr "'$name' in " "config --pattern $name"
+            ;;
+        *)
+            expect_status 2 "config --pattern $name"
+            expect_stderr "'$name' in " "config --pattern $name"
+            expect_stderr "is no pattern file: ${expected#unreadable: }; --force" "config --pattern $name"
+            ;;
+        esac
+        zq config --pattern "$name" --force --plugin "$plugin_copy" --settings "$scratch/runs/$name"
+        zq apply "$scratch/in.png" "$scratch/runs/$name.png" --plugin "$plugin_copy" --settings "$scratch/runs/$name" \
+            --threads 1
+        if [ "$expected" = read ]; then
+            expect_status 0 "apply with $name"
+        else
+            expect_status 8 "apply with $name"
+            [ "$expected" = "not listed" ] || expect_stderr "'$name': ${expected#unreadable: } (looked for in" "$name"
+            expect_no_file "$scratch/runs/$name.png" "apply with $name"
+        fi
+    done <"$scratch/manifest"
+    [ "$(grep -c . "$scratch/manifest")" -gt 60 ] || fail "the manifest is short: $(wc -l <"$scratch/manifest") lines"
+    ;;
+
+apply_keeps_mode)
+    # An output that replaces a file keeps who may read and write it (and,
+    # natively as root, its owner); a hard link to the old file keeps the old
+    # content, the new file being another. On Windows the file keeps its access
+    # list, which Wine maps from the Linux mode and back lossily (the owner's
+    # rights go to the group too, and read brings execute): there a private
+    # file stays closed to others, which is what it can show.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 9,9,9
+    make_source "$scratch/in.png"
+    for mode in 600 640 604; do
+        output="$scratch/out_$mode.png"
+        echo "old content" >"$output"
+        chmod "$mode" "$output"
+        ln -f "$output" "$scratch/link_$mode.png"
+        zq apply "$scratch/in.png" "$output" --settings "$scratch/settings"
+        expect_status 0 "apply over a $mode file"
+        now=$(stat -c %a "$output")
+        if [ -n "$native" ]; then
+            [ "$now" = "$mode" ] || fail "a $mode file came back $now"
+        elif [ "$mode" = 604 ]; then
+            [ "${now:2:1}" = 4 ] || fail "a $mode file came back $now"
+        else
+            [ "${now:2:1}" = 0 ] && [ "${now:0:1}" -ge 6 ] || fail "a $mode file came back $now"
+        fi
+        [ "$(cat "$scratch/link_$mode.png")" = "old content" ] || fail "the hard link to the $mode file changed"
+    done
+    if [ -n "$native" ] && [ "$(id -u)" = 0 ]; then
+        chown nobody:nogroup "$scratch/out_600.png"
+        zq apply "$scratch/in.png" "$scratch/out_600.png" --settings "$scratch/settings"
+        expect_status 0 "apply over a file of nobody's"
+        [ "$(stat -c '%U:%G %a' "$scratch/out_600.png")" = "nobody:nogroup 600" ] ||
+            fail "a file of nobody's came back $(stat -c '%U:%G %a' "$scratch/out_600.png")"
+    fi
+    ;;
+
+errors_crash)
+    # A plug-in that faults halfway down the rows, the output being written:
+    # the program says it crashed, ends with a status that is not 0 (natively
+    # the signal's; on Windows the exception's code, of which Wine passes the
+    # low byte), and leaves the old output as it was and no temporary file.
+    make_source "$scratch/in.png"
+    mkdir -p "$scratch/crash" "$scratch/out"
+    echo crash >"$scratch/crash/script.txt"
+    for output in out.png out.bmp; do
+        echo "old content" >"$scratch/out/$output"
+        zq apply "$scratch/in.png" "$scratch/out/$output" --plugin "$ZQ_SCRIPTED_PLUGIN" --settings "$scratch/crash"
+        [ "$status" -ne 0 ] || fail "a crash to $output ended with status 0"
+        expect_stderr "zqhost: crashed (" "crash to $output"
+        [ "$(cat "$scratch/out/$output")" = "old content" ] || fail "the crash changed the old $output"
+    done
+    expect_no_temporary "$scratch/out" "crashes"
     ;;
 
 patterns_sheet)
@@ -1906,6 +2111,54 @@ native_stream_input)
         expect_one_error_line "$input from a pipe"
         expect_no_file "$scratch/refused.png" "$input from a pipe"
     done
+    ;;
+
+native_output_after_input)
+    # The output's temporary file is made once the input is open: while the
+    # input's first bytes are still to come (a pipe that waits), the output
+    # folder holds nothing. Windows shows the same order only on a pipe,
+    # which zqhost.exe under Wine cannot be given.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern"
+    make_source "$scratch/in.png"
+    mkdir -p "$scratch/out"
+    mkfifo "$scratch/slow.png"
+    # A writer that holds back the bytes, open before zqhost reads (opened
+    # for reading too, so that the open does not wait); zqhost gets no copy.
+    exec 3<>"$scratch/slow.png"
+    "$ZQHOST" apply "$scratch/slow.png" "$scratch/out/out.png" --settings "$scratch/settings" \
+        >"$scratch/stdout" 2>"$scratch/stderr" 3>&- &
+    host=$!
+    sleep 1
+    [ -z "$(ls "$scratch/out")" ] || fail "the output folder holds $(ls "$scratch/out") before the input has come"
+    cat "$scratch/in.png" >&3
+    exec 3>&-
+    wait "$host"
+    status=$?
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 0 "apply from a slow pipe"
+    [ "$(ls "$scratch/out")" = out.png ] || fail "the output folder holds: $(ls "$scratch/out")"
+    ;;
+
+native_names_escaped)
+    # File names are printed with their control characters escaped, so that a
+    # name cannot end a line or send the terminal an escape sequence: in the
+    # listing, in config's settings and in every message. (Windows file names
+    # hold no control characters.)
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/mesh1.bmp" "$copy_patterns/$(printf 'red\033[31m.bmp')"
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/mesh1.bmp" "$copy_patterns/$(printf 'two\nlines.bmp')"
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings"
+    expect_status 0 "patterns"
+    expect_stdout '  red\x1B[31m.bmp   8 x 8          1   23.4%' "the name with ESC"
+    expect_stdout '  two\x0Alines.bmp  8 x 8          1   23.4%' "the name with a line break"
+    zq config --settings "$scratch/settings" --pattern "$(printf 'two\nlines.bmp')" --plugin "$plugin_copy"
+    expect_status 0 "config with a line break in the name"
+    expect_stdout 'pattern: two\x0Alines.bmp' "config with a line break in the name"
+    zq apply "$scratch/$(printf 'no\033]0;title\007such.png')" "$scratch/out.png" --settings "$scratch/settings"
+    expect_status 3 "apply of a missing input whose name has control characters"
+    expect_stderr "no\x1B]0;title\x07such.png" "the message names the input escaped"
+    grep -q $'\033' "$scratch/stderr" "$scratch/stdout" && fail "a control character was printed: $err"
     ;;
 
 *)

@@ -14,7 +14,12 @@ set_target_properties(zqhost_native_scripted PROPERTIES OUTPUT_NAME zq_scripted
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/host/scripted)
 target_include_directories(zqhost_native_scripted PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(zqhost_native_scripted PRIVATE ${ZQ_WARNINGS})
-add_custom_target(zqhost_native_test_programs ALL DEPENDS zqhost_native zqhost_native_stub zqhost_native_scripted)
+# Writes the hostile pattern table into a folder, for both hosts' tests.
+add_executable(make-hostile-files ${CMAKE_SOURCE_DIR}/tests/host/make_hostile_files.cpp)
+target_include_directories(make-hostile-files PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(make-hostile-files PRIVATE ${ZQ_WARNINGS})
+add_custom_target(zqhost_native_test_programs ALL DEPENDS zqhost_native zqhost_native_stub zqhost_native_scripted
+    make-hostile-files)
 
 include(${CMAKE_SOURCE_DIR}/tests/host/host_cases.cmake)
 set(ZQ_NATIVE_HOST_TEST_CASES
@@ -23,6 +28,8 @@ set(ZQ_NATIVE_HOST_TEST_CASES
     native_defaults
     native_device_output
     native_stream_input
+    native_output_after_input
+    native_names_escaped
 )
 # The memory bound holds for the program as it ships; a sanitized build keeps
 # freed memory aside on purpose.
@@ -35,7 +42,7 @@ foreach(case ${ZQ_NATIVE_HOST_TEST_CASES})
     set_tests_properties(${name} PROPERTIES
         LABELS native-host
         TIMEOUT 120
-        ENVIRONMENT "ZQ_NATIVE=1;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch")
+        ENVIRONMENT "ZQ_NATIVE=1;ZQ_SANITIZED=${ZQ_SANITIZE};ZQ_HOSTILE_FILES=$<TARGET_FILE:make-hostile-files>;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch")
 endforeach()
 
 # The bash completion over the native zqhost.

@@ -7,6 +7,8 @@
 //   skip-last     never hand back the last row
 //   out-of-order  hand back row 1 before row 0
 //   part-of-row   hand back row 0 without its last column
+//   crash         halfway down, write through a null pointer: the process
+//                 faults inside the run, with the output being written
 #include "include/zq_mesh.h"
 
 #include <cstdint>
@@ -42,6 +44,14 @@ static void ReadScript(const char* settings_dir, char (&word)[32])
     fclose(file);
 }
 
+// A store the compiler cannot drop: the fault happens where it stands, also in
+// the sanitized build, whose checks would otherwise end the process first.
+__attribute__((no_sanitize("null", "address"))) static void WriteThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 static void PauseUntilGo(const char* settings_dir)
 {
     char path[1024];
@@ -69,6 +79,7 @@ ZQ_SCRIPTED_EXPORT int ZQ_MESH_CDECL FilterProc(void*, const FilterImageInfo* im
     for (int32_t i = 0; i < height; ++i) {
         if (!strcmp(word, "pause") && i == height / 2) PauseUntilGo(settings_dir);
         if (!strcmp(word, "skip-last") && i == height - 1) break;
+        if (!strcmp(word, "crash") && i == height / 2) WriteThroughNull();
         if (!strcmp(word, "out-of-order") && i == 0 && height > 1) {
             (*read_cell)(0, 0, width - 1, row, -1);
             (*read_cell)(1, 0, width - 1, other, -1);

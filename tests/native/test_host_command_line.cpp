@@ -197,4 +197,29 @@ TEST(HostCommandLine, RefusalsPrintTheProblemAndTheUsageOfThatCommandOnly)
     }
 }
 
+// --pattern takes what the plug-in looks for: natively a backslash or a colon
+// is an ordinary character of a name, as the listing shows such files.
+TEST(HostCommandLine, PatternNamesAreThePlugInsPlainNames)
+{
+    const struct {
+        std::string name;
+        bool taken;
+    } names[] = {
+        {"back\\slash.bmp", true},      // 1
+        {"col:on.bmp", true},            // 2
+        {"..bmp", true},                 // 3: dots inside a name
+        {std::string(255, 'a'), true},   // 4
+        {std::string(256, 'a'), false},  // 5: does not fit the settings file
+        {"sub/x.bmp", false},            // 6: a folder part
+        {"..", false},                   // 7: a folder's name
+        {".", false},                    // 8
+        {"", false},                     // 9
+    };
+    for (const auto& row : names) {
+        EXPECT_EQ(row.taken, IsPatternFileName(row.name.c_str()) == 1) << row.name;
+        Parsed parsed = Parse({"config", "--pattern", row.name});
+        EXPECT_EQ(row.taken, parsed.ok) << row.name << ": " << parsed.err;
+    }
+}
+
 }  // namespace

@@ -3,15 +3,18 @@
 // back) or read and tiled correctly where the file is one the design reads.
 #include "fuzz/hostile_patterns.h"
 #include "pattern/convert.h"
+#include "pattern/dib.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_testing.h"
 #include "plugin/filter.h"
 #include "support/fixtures.h"
+#include "tests/kit/hostile_entries_posix.h"
 #include "tests/kit/ink_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,11 +91,38 @@ TEST_F(HostilePatternRun, EveryHeaderByteFlipped)
     }
 }
 
-TEST_F(HostilePatternRun, FolderNamedLikeAPatternAndMissingFile)
+// The other entries a pattern folder may hold: each is refused for what it
+// is, without waiting (a FIFO without a writer) and without reading more than
+// its header, or read as its ink map says; gigabytes no header asks for cost
+// nothing. A run that waits is ended by the alarm: a hang check, not a timing.
+TEST_F(HostilePatternRun, EachEntryIsRefusedWithoutWaitingOrRead)
 {
-    ASSERT_EQ(0, mkdir((module + "zq_mesh/folder.bmp").c_str(), 0755));
-    ExpectRun(settings, "folder.bmp", {});
+    alarm(120);
+    for (const hostile::HostileEntry& entry : hostile::HostileEntries()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(1, kit::MakeHostileEntry(module + "zq_mesh/", entry));
+        const std::string name = entry.name + ".bmp";
+        PosixResetBlockBytesPeak();
+        const size_t held = PosixBlockBytesHeld();
+        ExpectRun(settings, name, entry.ink);
+        EXPECT_LT(PosixBlockBytesPeak() - held, size_t{1} << 20) << "the file was read beyond its header";
+        const char* why = nullptr;
+        PackedDib* dib = LoadPackedDibTellingWhy((module + "zq_mesh/" + name).c_str(), &why);
+        EXPECT_EQ(entry.refusal == nullptr, dib != nullptr);
+        if (entry.refusal) {
+            EXPECT_STREQ(entry.refusal, why);
+        }
+        FreeBlock(dib);
+    }
+    alarm(0);
+}
+
+TEST_F(HostilePatternRun, MissingFile)
+{
     ExpectRun(settings, "absent.bmp", {});
+    const char* why = nullptr;
+    EXPECT_EQ(nullptr, LoadPackedDibTellingWhy((module + "zq_mesh/absent.bmp").c_str(), &why));
+    EXPECT_STREQ(kNoSuchFile, why);
 }
 
 // A file the fuzzer found while the ink pass was being reworked: a 1-bit
@@ -127,4 +157,63 @@ TEST_F(HostilePatternRun, OneBitSixtyFourWideOverAnOddWidth)
     Bytes original = host.pixels;
     EXPECT_EQ(1, RunFilter(host, settings));
     EXPECT_TRUE(kit::InkRuleResult(original, 253, 8, kit::InkMapOfText(ink), kFill) == host.pixels);
+}
+
+// The pattern name comes from a settings file anyone may have written: only a
+// plain file name is looked for in the pattern folder. A name with a folder
+// part is a missing pattern, though the file it leads to is a good pattern;
+// natively a backslash or a colon is an ordinary character of a name.
+TEST_F(HostilePatternRun, OnlyPlainNamesAreLookedFor)
+{
+    const Bytes ink = hostile::BitmapFile(1, 1, 24, 0, 0, [](int32_t, int32_t) { return 0u; });
+    ASSERT_EQ(0, mkdir((module + "zq_mesh/sub").c_str(), 0755));
+    for (const char* file : {"outside.bmp", "zq_mesh/sub/inner.bmp", "zq_mesh/back\\slash.bmp",
+                             "zq_mesh/col:on.bmp", "zq_mesh/..bmp"})
+        WriteFileBytes(module + file, ink);
+    const struct {
+        const char* name;
+        bool loads;
+    } names[] = {
+        {"../outside.bmp", false},     // 1: up and out of the folder
+        {"sub/inner.bmp", false},      // 2: down into a folder of its own
+        {"./back\\slash.bmp", false},  // 3: "./" is a folder part too
+        {"back\\slash.bmp", true},     // 4: a backslash is part of the name
+        {"col:on.bmp", true},          // 5: so is a colon
+        {"..bmp", true},               // 6: dots inside a name are no folder
+    };
+    for (const auto& row : names) {
+        SCOPED_TRACE(row.name);
+        ExpectRun(settings, row.name, row.loads ? std::vector<std::string>{"#"} : std::vector<std::string>{});
+    }
+}
+
+// A run depends on its own settings folder alone: a short settings file
+// (four bytes, the red component) gives the default pattern with that red and
+// the rest of the defaults, before and after a run with another folder.
+TEST_F(HostilePatternRun, ShortSettingsFileRunsAlikeAfterAnotherRun)
+{
+    const auto black = [](int32_t, int32_t) { return 0u; };
+    WriteFileBytes(module + "zq_mesh/mesh1.bmp", hostile::BitmapFile(1, 1, 24, 0, 0, black));
+    WriteFileBytes(module + "zq_mesh/other.bmp",
+                   hostile::BitmapFile(2, 1, 24, 0, 0, [](int32_t x, int32_t) { return x ? 0xFFFFFFu : 0u; }));
+    const std::string other = MakeScratchDir("other_settings");
+    WriteSettings(other, 10, 20, 30, "other.bmp");
+    WriteFileBytes(settings + "zq_mesh.dat", {200, 0, 0, 0});
+
+    const auto run = [](const std::string& dir, kit::MemoryImage& host) {
+        kit::FillImage(host, 4, 3);
+        return RunFilter(host, dir);
+    };
+    kit::MemoryImage first, between, after;
+    const Bytes painted = [] {
+        kit::MemoryImage image;
+        kit::FillImage(image, 4, 3);
+        const uint8_t fill[3] = {0, 0, 200};
+        return kit::InkRuleResult(image.pixels, 4, 3, kit::InkMapOfText({"#"}), fill);
+    }();
+    EXPECT_EQ(1, run(settings, first));
+    EXPECT_TRUE(painted == first.pixels) << "the default pattern, red 200, the rest black";
+    EXPECT_EQ(1, run(other, between));
+    EXPECT_EQ(1, run(settings, after));
+    EXPECT_TRUE(first.pixels == after.pixels) << "the other run left nothing in the record";
 }

@@ -61,27 +61,30 @@ TEST(SettingsFile, FullRecordPassesThroughLoadAndSaveByteForByte)
     EXPECT_EQ(file, ReadFileBytes(dir + "zq_mesh.dat"));
 }
 
-TEST(SettingsFile, ShortFileReplacesOnlyTheBytesItHolds)
+// A short file replaces the bytes it holds, the rest are the defaults, and
+// what an earlier load left in the record never counts.
+TEST(SettingsFile, ShortFileGivesItsBytesOverTheDefaults)
 {
     std::string dir = MakeScratchDir("settings");
-    Bytes full = NumberedBytes(272);
-    WriteFileBytes(dir + "zq_mesh.dat", full);
+    WriteFileBytes(dir + "zq_mesh.dat", NumberedBytes(272));
     LoadSettings(dir.c_str());
 
-    Bytes eight = {1, 0, 0, 0, 2, 0, 0, 0};
+    const Bytes eight = {1, 0, 0, 0, 2, 0, 0, 0};
     WriteFileBytes(dir + "zq_mesh.dat", eight);
-    LoadSettings(dir.c_str());
-    EXPECT_EQ(1, mesh_settings.red);
-    EXPECT_EQ(2, mesh_settings.green);
-    Bytes expected = full;
-    memcpy(expected.data(), eight.data(), eight.size());
-    EXPECT_EQ(expected, RecordBytes());
+    for (uint8_t before : {0x00, 0x5A}) {
+        memset(&mesh_settings, before, sizeof mesh_settings);
+        LoadSettings(dir.c_str());
+        EXPECT_EQ(1, mesh_settings.red);
+        EXPECT_EQ(2, mesh_settings.green);
+        Bytes expected = DefaultRecordBytes();
+        memcpy(expected.data(), eight.data(), eight.size());
+        EXPECT_EQ(expected, RecordBytes()) << "record held " << int(before) << " before";
+    }
 
-    // Right after the module was loaded the record is zero: the name is empty.
-    memset(&mesh_settings, 0, sizeof mesh_settings);
+    // An empty file is the defaults too.
+    WriteFileBytes(dir + "zq_mesh.dat", {});
     LoadSettings(dir.c_str());
-    EXPECT_EQ(0, mesh_settings.blue);
-    EXPECT_STREQ("", mesh_settings.pattern_name);
+    EXPECT_EQ(DefaultRecordBytes(), RecordBytes());
 }
 
 TEST(SettingsFile, LongFileGivesItsFirst272BytesAndSaveWrites272)

@@ -1,8 +1,10 @@
 // Hostile files and paths against the plug-in itself, loaded as a host loads
-// it: the table of bad pattern files, a folder named like a pattern, paths at
-// 254, 255 and 256 characters, folders and names with spaces and ANSI bytes.
-// Through the core library on the Windows file calls: saves that must leave
-// the old file, and a pattern folder that changes between the two passes.
+// it: the table of bad pattern files and the entries of the table of other
+// entries that Windows makes, names that lead out of the pattern folder, a
+// short settings file, paths at 254, 255 and 256 characters, folders and
+// names with spaces and ANSI bytes. Through the core library on the Windows
+// file calls: saves that must leave the old file, and a pattern folder that
+// changes between the two passes.
 #include "fuzz/hostile_patterns.h"
 #include "support/plugin.h"
 
@@ -16,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <windows.h>
+#include <winioctl.h>
 
 namespace {
 
@@ -82,6 +87,37 @@ TEST_F(HostileRun, EachPatternFileIsRefusedCleanlyOrReadCorrectly)
     ExpectRun("folder.bmp", {});
 }
 
+// The entries of the hostile table that Windows makes: a folder, and files of
+// 2 GiB that are a few bytes and then a hole. Each is refused or read as the
+// table says. (FIFOs and links are made on the Linux side by the host tests.)
+TEST_F(HostileRun, EntriesOfTheHostileTableThatWindowsMakes)
+{
+    Install("module");
+    for (const hostile::HostileEntry& entry : hostile::HostileEntries()) {
+        const std::string name = entry.name + ".bmp";
+        const std::string path = module + "zq_mesh\\" + name;
+        if (entry.form == hostile::EntryForm::kFolder) {
+            ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << name;
+        } else if (entry.form == hostile::EntryForm::kSparseFile) {
+            HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file) << name;
+            DWORD done = 0;
+            DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+            DWORD written = 0;
+            if (!entry.head.empty())
+                WriteFile(file, entry.head.data(), static_cast<DWORD>(entry.head.size()), &written, nullptr);
+            LARGE_INTEGER end;
+            end.QuadPart = static_cast<LONGLONG>(entry.size);
+            EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << name;
+            CloseHandle(file);
+        } else {
+            continue;
+        }
+        ExpectRun(name, entry.ink);
+        if (entry.form == hostile::EntryForm::kSparseFile) DeleteFileA(path.c_str());
+    }
+}
+
 // Module folder, "zq_mesh\" and name join into 255 characters at most.
 TEST_F(HostileRun, PatternPathsOf254And255WorkAnd256IsRefused)
 {
@@ -109,6 +145,63 @@ TEST_F(HostileRun, SpacesAndAnsiBytesInModuleFolderPatternAndSettings)
     for (const char* name : {"Gitter \xE4\xF6\xFC.bmp", " zwei  Leerzeichen .bmp"}) {
         WriteFileBytes(module + "zq_mesh\\" + name, ink_file);
         ExpectRun(name, {"#."}, settings_dir);
+    }
+}
+
+// The pattern name comes from a settings file anyone may have written: only a
+// plain file name is looked for in the pattern folder. A name with a folder
+// part (either slash) is a missing pattern, though the file it leads to is a
+// good pattern; dots inside a name are no folder part.
+TEST_F(HostileRun, OnlyPlainNamesAreLookedFor)
+{
+    Install("module");
+    const std::vector<uint8_t> ink_file = kit::BmpBytes(kit::BmpPicture());  // one black pixel: ink
+    ASSERT_TRUE(CreateDirectoryA((module + "zq_mesh\\sub").c_str(), nullptr));
+    for (const char* file : {"outside.bmp", "zq_mesh\\sub\\inner.bmp", "zq_mesh\\..bmp", "zq_mesh\\a..b.bmp"})
+        WriteFileBytes(module + file, ink_file);
+    const struct {
+        const char* name;
+        bool loads;
+    } names[] = {
+        {"..\\outside.bmp", false},  // 1: up and out of the folder
+        {"../outside.bmp", false},    // 2: the other slash
+        {"sub\\inner.bmp", false},   // 3: down into a folder of its own
+        {"..bmp", true},              // 4: dots inside a name are no folder
+        {"a..b.bmp", true},           // 5
+    };
+    for (const auto& row : names) {
+        SCOPED_TRACE(row.name);
+        ExpectRun(row.name, row.loads ? std::vector<std::string>{"#"} : std::vector<std::string>{});
+    }
+}
+
+// A run depends on its own settings folder alone: a short settings file
+// (four bytes, the red component) gives the default pattern with that red and
+// the rest of the defaults, before and after a run with another folder.
+TEST_F(HostileRun, ShortSettingsFileRunsAlikeAfterAnotherRun)
+{
+    Install("module");
+    WriteFileBytes(module + "zq_mesh\\mesh1.bmp", kit::BmpBytes(kit::BmpPicture()));
+    kit::BmpPicture other_picture;
+    other_picture.width = 2;
+    other_picture.pixels = {0xFFFFFF, 0x000000};
+    WriteFileBytes(module + "zq_mesh\\other.bmp", kit::BmpBytes(other_picture));
+    const std::string other = MakeScratchDir("other_settings");
+    WriteSettings(other, 10, 20, 30, "other.bmp");
+
+    const uint8_t red_only[3] = {0, 0, 200};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first run" : "after a run with another folder");
+        WriteFileBytes(settings + "zq_mesh.dat", {200, 0, 0, 0});
+        kit::MemoryImage host;
+        kit::FillImage(host, 4, 3);
+        const std::vector<uint8_t> expected =
+            kit::InkRuleResult(host.pixels, host.width, host.height, kit::InkMapOfText({"#"}), red_only);
+        EXPECT_EQ(1, RunFilterOn(plugin, window, host, settings));
+        EXPECT_TRUE(expected == host.pixels);
+        kit::MemoryImage other_host;
+        kit::FillImage(other_host, 4, 3);
+        EXPECT_EQ(1, RunFilterOn(plugin, window, other_host, other));
     }
 }
 

@@ -1,6 +1,7 @@
 // The output's temporary file natively: made beside the final name
-// (mkstemps), written with positioned writes (pwrite), synced and renamed
-// into place. An existing output that is a character device (/dev/null,
+// (mkstemps), written with positioned writes (pwrite), given the replaced
+// file's permissions, synced and renamed into place (so that a hard link to
+// the old file keeps the old content). An existing output that is a character device (/dev/null,
 // /dev/full) is written in place: renaming over it would put a plain file
 // where the device was. Pipes, sockets and block devices are refused: the
 // writers write at offsets, and a pipe would also hold the run until read.
@@ -38,6 +39,7 @@ static void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_ca
 // while the interrupt lock is held.
 static char pending_output[kOutputPathSize];
 
+// Safe in a signal handler: unlink and a store.
 void RemovePendingOutput()
 {
     if (pending_output[0]) unlink(pending_output);
@@ -55,6 +57,22 @@ static mode_t NewFileMode()
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// The temporary file takes the permissions of the file it is to replace (a
+// new output's otherwise), and its owner and group where this process may
+// give them: root may, others may still set a group they belong to; a
+// refusal is no failure. The owner first, since a change of owner clears
+// set-id bits; those are not carried to the new content anyway.
+static int TakeModeOfReplaced(int descriptor, const char* final_path)
+{
+    struct stat old;
+    if (stat(final_path, &old) != 0 || !S_ISREG(old.st_mode)) return fchmod(descriptor, NewFileMode());
+    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+        int group_kept = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) == 0;
+        (void)group_kept;
+    }
+    return fchmod(descriptor, old.st_mode & 0777);
 }
 
 static int OpenInPlace(OutputFile* output, char (&why)[kReasonSize])
@@ -195,7 +213,7 @@ static int CloseOutput(OutputFile* output, int complete, char (&why)[kReasonSize
     int error = 0;
     // A copy for standard output goes once copied: it need not reach the disk.
     if (complete && output->temporary_path[0] && !output->to_standard_output) {
-        if (fchmod(descriptor, NewFileMode()) != 0 || fsync(descriptor) != 0) error = errno;
+        if (TakeModeOfReplaced(descriptor, output->final_path) != 0 || fsync(descriptor) != 0) error = errno;
     }
     if (close(descriptor) != 0 && !error && complete) error = errno;
     if (!error) return 1;

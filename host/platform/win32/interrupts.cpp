@@ -15,6 +15,15 @@ struct InterruptWatch {
 
 static InterruptWatch watch;
 
+// The lock is made by whichever of the two watches comes first.
+static void MakeInterruptLock()
+{
+    static int made = 0;
+    if (made) return;
+    InitializeCriticalSection(&watch.lock);
+    made = 1;
+}
+
 // Runs on a thread of its own while the main thread may be anywhere, in the
 // plug-in included; the process ends here, so the lock is never given back.
 static BOOL WINAPI OnConsoleEvent(DWORD event)
@@ -31,7 +40,7 @@ static BOOL WINAPI OnConsoleEvent(DWORD event)
 void WatchInterrupts(void (*cleanup)())
 {
     if (!watch.installed) {
-        InitializeCriticalSection(&watch.lock);
+        MakeInterruptLock();
         SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
         watch.installed = 1;
     }
@@ -48,4 +57,40 @@ void HoldInterrupts()
 void ReleaseInterrupts()
 {
     if (watch.installed) LeaveCriticalSection(&watch.lock);
+}
+
+// "0x" and eight hexadecimal digits, without the C runtime, which a crashed
+// thread may have left holding its locks.
+static void HexOf(DWORD value, char (&text)[11])
+{
+    text[0] = '0';
+    text[1] = 'x';
+    for (int i = 0; i < 8; ++i) text[2 + i] = "0123456789ABCDEF"[(value >> (28 - 4 * i)) & 0xF];
+    text[10] = '\0';
+}
+
+// Runs on the thread that faulted. The lock is a critical section, which the
+// same thread may enter again, so a fault while it is held does not wait; the
+// process ends here, without its exit handlers, which might fault again.
+static LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception)
+{
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    EnterCriticalSection(&watch.lock);
+    if (watch.cleanup) watch.cleanup();
+    RemovePendingOutput();
+    char hex[11];
+    HexOf(code, hex);
+    char line[64] = "\nzqhost: crashed (exception ";
+    lstrcatA(line, hex);
+    lstrcatA(line, ").\n");
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(lstrlenA(line)), &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void WatchCrashes()
+{
+    MakeInterruptLock();
+    SetUnhandledExceptionFilter(OnCrash);
 }

@@ -1,6 +1,7 @@
 // The output's temporary file: created beside the final name, written with
-// positioned writes (WriteFile with an OVERLAPPED offset), then moved into
-// place.
+// positioned writes (WriteFile with an OVERLAPPED offset), given the replaced
+// file's access list, then moved into place (so that a hard link to the old
+// file keeps the old content).
 #include "host/platform/output_file.h"
 
 #include "host/platform/interrupts.h"
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // The output being written, for RemovePendingOutput; set and cleared while
@@ -197,6 +199,28 @@ static int CopyToStandardOutput(OutputFile* output, char (&why)[kReasonSize])
     return 1;
 }
 
+// The temporary file takes the access list of the file it is to replace, so
+// that the output keeps who may read and write it; a new file has its
+// folder's. Only when they differ: set alike, an access list would still be
+// written again. Nothing when the old file's cannot be read.
+static void TakeAccessOfReplaced(const OutputFile& output)
+{
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    DWORD old_size = 0;
+    DWORD new_size = 0;
+    GetFileSecurityA(output.final_path, what, nullptr, 0, &old_size);
+    GetFileSecurityA(output.temporary_path, what, nullptr, 0, &new_size);
+    if (old_size == 0 || new_size == 0) return;
+    void* old_access = malloc(old_size);
+    void* new_access = malloc(new_size);
+    if (old_access && new_access && GetFileSecurityA(output.final_path, what, old_access, old_size, &old_size) &&
+        GetFileSecurityA(output.temporary_path, what, new_access, new_size, &new_size) &&
+        (old_size != new_size || memcmp(old_access, new_access, old_size) != 0))
+        SetFileSecurityA(output.temporary_path, what, old_access);
+    free(old_access);
+    free(new_access);
+}
+
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 {
     if (output->to_standard_output) {
@@ -206,6 +230,7 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
         return 1;
     }
     if (!CloseTemporaryFile(output, why)) return 0;
+    TakeAccessOfReplaced(*output);
     DWORD replace = output->keep_existing ? 0 : MOVEFILE_REPLACE_EXISTING;
     if (!MoveFileExA(output->temporary_path, output->final_path, replace)) {
         DWORD error = GetLastError();

@@ -3,9 +3,11 @@
 // that loads it by hand would. The expected images come from the plain
 // per-pixel rule over the pattern generator's drawings or the hostile table's
 // ink maps, never from the library.
+#include "fuzz/hostile_patterns.h"
 #include "include/zq_mesh.h"
 #include "patterns/pattern_set.h"
 #include "tests/kit/bmp_builder.h"
+#include "tests/kit/hostile_entries_posix.h"
 #include "tests/kit/ink_rule.h"
 #include "tests/kit/memory_image.h"
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -376,6 +379,40 @@ TEST(HostInterface, LoadedPatternTellsItsInk)
     EXPECT_EQ(ZQ_MESH_NO_PATTERN, api.pattern_load("absent.bmp", &absent, &reason));
     EXPECT_EQ(nullptr, absent);
     EXPECT_STREQ("there is no file by that name", reason);
+    Close(api);
+}
+
+// The other entries a pattern folder may hold, by name: each is refused for
+// what it is (a link to nothing is no pattern, the others are unreadable) or
+// read, and nothing waits (a hang ends the test by the alarm). A name of the
+// folder itself or the one above is no pattern either.
+TEST(HostInterface, HostileEntriesOfThePatternFolder)
+{
+    const std::string scratch = ScratchFolder("install");
+    HostInterface api = Open(CopyLibraryInto(scratch));
+    ASSERT_TRUE(Complete(api));
+    alarm(120);
+    for (const hostile::HostileEntry& entry : hostile::HostileEntries()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(1, kit::MakeHostileEntry(scratch + "zq_mesh/", entry));
+        ZqMeshPattern* pattern = nullptr;
+        const char* reason = nullptr;
+        const ZqMeshStatus expected = !entry.refusal ? ZQ_MESH_DONE
+                                      : entry.form == hostile::EntryForm::kDanglingLink ? ZQ_MESH_NO_PATTERN
+                                                                                        : ZQ_MESH_UNREADABLE_PATTERN;
+        EXPECT_EQ(expected, api.pattern_load((entry.name + ".bmp").c_str(), &pattern, &reason));
+        if (entry.refusal) {
+            EXPECT_STREQ(entry.refusal, reason);
+        }
+        api.pattern_free(pattern);
+    }
+    alarm(0);
+    for (const char* folder_name : {".", ".."}) {
+        Host host = HostOf(4, 3);
+        ZqMeshJob job = JobFor(host, folder_name);
+        EXPECT_EQ(ZQ_MESH_NO_PATTERN, api.run(&job, nullptr)) << folder_name;
+        EXPECT_TRUE(host.image.calls.empty()) << folder_name;
+    }
     Close(api);
 }
 

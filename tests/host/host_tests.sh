@@ -708,40 +708,9 @@ errors_hostile_inputs)
     "$MAGICK" "$scratch/small.png" -compress lzw -define tiff:tile-geometry=16x16 "TIFF:$scratch/tiled.tif"
     "$MAGICK" "$scratch/small.png" -colors 16 -type palette -compress rle "BMP3:$scratch/small_rle.bmp"
     mkdir -p "$scratch/in" "$scratch/out"
-    # claim_png W H NAME: the PNG's header says W x H (its CRC made right).
-    claim_png() {
-        perl -MCompress::Zlib -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
-            substr($d, 16, 8) = pack("NN", $ARGV[1], $ARGV[2]);
-            substr($d, 29, 4) = pack("N", crc32(substr($d, 12, 17))); binmode STDOUT; print $d' \
-            "$scratch/small.png" "$1" "$2" >"$scratch/in/$3"
-    }
-    # claim_jpeg IN W H NAME: the JPEG's frame header says W x H.
-    claim_jpeg() {
-        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>; my $at = 2;
-            while ($at + 4 < length $d) { my ($m, $n) = unpack("xCn", substr($d, $at, 4));
-                if ($m == 0xC0 || $m == 0xC2) { substr($d, $at + 5, 4) = pack("nn", $ARGV[2], $ARGV[1]); last }
-                $at += 2 + $n } binmode STDOUT; print $d' "$scratch/$1" "$2" "$3" >"$scratch/in/$4"
-    }
-    # tiff_entry IN TAG VALUE NAME: the first directory's entry TAG made a
-    # LONG of VALUE.
-    tiff_entry() {
-        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
-            my $dir = unpack("V", substr($d, 4, 4)); my $count = unpack("v", substr($d, $dir, 2));
-            for my $k (0 .. $count - 1) { my $at = $dir + 2 + 12 * $k;
-                substr($d, $at + 2, 10) = pack("vVV", 4, 1, $ARGV[2]) if unpack("v", substr($d, $at, 2)) == $ARGV[1] }
-            binmode STDOUT; print $d' "$scratch/$1" "$2" "$3" >"$scratch/in/$4"
-    }
-    claim_png 20000 2147483647 tall.png
-    claim_png 1 2147483647 column.png
-    claim_png 715827882 1 wide.png
-    claim_jpeg small.jpg 65500 65500 huge.jpg
-    claim_jpeg small.jpg 4000 4000 large.jpg
-    claim_jpeg progressive.jpg 16000 16000 progressive.jpg
-    tiff_entry small.tif 257 65535 tall.tif
-    tiff_entry tiled.tif 323 1048576 tall_tiles.tif
-    cp "$scratch/small_rle.bmp" "$scratch/in/rle.bmp"
-    put_le "$scratch/in/rle.bmp" 18 4 50000
-    put_le "$scratch/in/rle.bmp" 22 4 50000
+    source "$(dirname "$0")/../kit/hostile_images.sh"
+    write_hostile_images "$scratch/small.png" "$scratch/small.jpg" "$scratch/progressive.jpg" "$scratch/small.tif" \
+        "$scratch/tiled.tif" "$scratch/small_rle.bmp" "$scratch/in" || fail "the hostile files could not be written"
     cases=(
         "tall.png|3|it claims 20000 x 2147483647 pixels but holds"
         "column.png|3|it claims 1 x 2147483647 pixels but holds"

@@ -731,7 +731,11 @@ errors_hostile_inputs)
         [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$ZQHOST" | tr -d ' ')" = 014c ] && limit_mib=$((4096 + 1024))
     fi
     plain_launcher=("${zqhost_launcher[@]}")
-    zqhost_launcher=(timeout 300 prlimit --as=$((limit_mib << 20)) "${plain_launcher[@]}")
+    # A sanitized build reserves its shadow memory beyond any such limit; it
+    # keeps the time limit alone.
+    as_limit=(prlimit --as=$((limit_mib << 20)))
+    [ "${ZQ_SANITIZED:-OFF}" = ON ] && as_limit=()
+    zqhost_launcher=(timeout 300 "${as_limit[@]}" "${plain_launcher[@]}")
     for entry in "${cases[@]}"; do
         IFS='|' read -r file expected line <<<"$entry"
         zq apply "$scratch/in/$file" "$scratch/out/$file.bmp" --settings "$scratch/settings"

@@ -32,6 +32,13 @@ foreach(text LIESMICH README)
     list(APPEND ZQ_DIST_TEXTS ${output})
 endforeach()
 
+# The licence with CRLF line ends, for Notepad.
+set(ZQ_DIST_LICENSE ${CMAKE_BINARY_DIR}/dist-texts/LICENSE.txt)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE ZQ_LICENSE_CONTENT)
+file(CONFIGURE OUTPUT ${ZQ_DIST_LICENSE} CONTENT "${ZQ_LICENSE_CONTENT}" @ONLY NEWLINE_STYLE CRLF)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+list(APPEND ZQ_DIST_TEXTS ${ZQ_DIST_LICENSE})
+
 # The zip is laid out in a fresh folder each time: the patterns come from a
 # folder that holds the generator's files alone, so nothing the tests put
 # beside the built DLL gets in. It is packed again when the plug-in, the host,
@@ -49,7 +56,7 @@ add_custom_command(OUTPUT ${ZQ_DIST_ZIP}
             ${ZQ_DIST_STAGE}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZQ_DIST_PATTERNS} ${ZQ_DIST_STAGE}/zq_mesh
     COMMAND ${CMAKE_COMMAND} -E chdir ${ZQ_DIST_STAGE} ${ZQ_ZIP} -q -X -r ${ZQ_DIST_ZIP}
-            $<TARGET_FILE_NAME:zq_mesh> zq_mesh $<TARGET_FILE_NAME:zqhost> LIESMICH.txt README.txt
+            $<TARGET_FILE_NAME:zq_mesh> zq_mesh $<TARGET_FILE_NAME:zqhost> LIESMICH.txt README.txt LICENSE.txt
     DEPENDS zq_mesh zqhost ${ZQ_DIST_TEXTS} ${ZQ_PATTERN_SET_FILE_zq_dist_patterns}
     COMMENT "Packing ${ZQ_DIST_ZIP_NAME}"
     VERBATIM

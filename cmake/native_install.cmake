@@ -7,7 +7,8 @@
 #   PREFIX/lib/pkgconfig/zq-mesh.pc       the native interface for hosts
 #   PREFIX/lib/gimp/2.0/plug-ins/zq-mesh/zq-mesh   the GIMP plug-in (cmake/gimp.cmake)
 #   PREFIX/share/man/man1/zqhost.1.gz
-#   PREFIX/share/doc/zq-mesh/            README.md, copyright, changelog.gz
+#   PREFIX/share/bash-completion/completions/zqhost
+#   PREFIX/share/doc/zq-mesh/            README.md, LICENSE, copyright, changelog.gz
 #
 # The library lives in a folder of its own: zqhost opens it by path with
 # dlopen (lib/zq_mesh/ from the prefix above its bin/), and the library finds
@@ -59,5 +60,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/include/zq_mesh.h DESTINATION include)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/zq-mesh.pc.in ${ZQ_INSTALL_STAGE}/zq-mesh.pc @ONLY)
 install(FILES ${ZQ_INSTALL_STAGE}/zq-mesh.pc DESTINATION lib/pkgconfig)
 install(FILES ${ZQ_INSTALL_STAGE}/zqhost.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${ZQ_PACKAGING_DIR}/deb/copyright ${ZQ_INSTALL_STAGE}/changelog.gz
-    DESTINATION ${ZQ_INSTALL_DOC_DIR})
+install(FILES ${ZQ_PACKAGING_DIR}/zqhost.bash-completion DESTINATION share/bash-completion/completions
+    RENAME zqhost)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${ZQ_PACKAGING_DIR}/deb/copyright
+    ${ZQ_INSTALL_STAGE}/changelog.gz DESTINATION ${ZQ_INSTALL_DOC_DIR})

@@ -92,6 +92,12 @@ int OpenInputFile(const char*, InputFile** file, uint64_t* size, int* mapped, ch
     return 1;
 }
 
+// The readers open files by name here, never "-".
+int OpenStandardInput(InputFile**, uint64_t*, int*, char (&why)[kReasonSize])
+{
+    return SetReason(why, "no standard input here");
+}
+
 uint64_t InputViewAlignment(const InputFile*) { return 4096; }
 
 const uint8_t* MapInputView(InputFile* file, uint64_t offset, size_t bytes, char (&why)[kReasonSize])

@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     case kCommandHelp:
         return RunHelp(line);
     case kCommandVersion:
-        printf("zqhost %s\n", ZQ_VERSION_TEXT);
+        printf("zqhost %s\n%s\n%s: free to use, copy, change and pass on, without warranty (see LICENSE).\n",
+               ZQ_VERSION_TEXT, ZQ_COPYRIGHT_TEXT, ZQ_LICENSE_TEXT);
         return kExitOk;
     case kCommandTitle:
         return RunTitle(line);

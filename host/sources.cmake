@@ -14,6 +14,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/rows/row_sink.cpp
     host/rows/write_buffer.cpp
     host/patterns/nearest_names.cpp
+    host/patterns/pattern_choice.cpp
     host/patterns/pattern_files.cpp
     host/patterns/pattern_listing.cpp
     host/patterns/pattern_sheet.cpp
@@ -22,6 +23,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/apply/batch_plan.cpp
     host/apply/run_settings.cpp
     host/apply/wildcard.cpp
+    host/cli/color_text.cpp
     host/cli/command_line.cpp
     host/cli/command_table.cpp
     host/cli/settings_options.cpp
@@ -47,6 +49,7 @@ set(ZQ_HOST_SEAMS
     sheet_text
     system_error
     system_folders
+    terminal
 )
 # The program's entry, platform-free too; kept apart so that the test
 # programs, which bring their own, never link it. Absolute already.

@@ -3,6 +3,7 @@
 
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/path_text.h"
 #include "host/base/report.h"
 #include "host/codecs/image_formats.h"
 #include "host/patterns/pattern_files.h"
@@ -70,7 +71,7 @@ static void ReportFilterFailure(const char* settings_dir, const char* plugin_pat
     // Why, as the plug-in's own loader sees the file.
     PatternFacts facts;
     UsePluginFolder(plugin_path);
-    DescribePatternFile(name, &facts);
+    DescribePatternInFolder(name, &facts);
     int folder_length = static_cast<int>(FolderLengthOf(plugin_path));
     ReportError("the filter could not start: pattern missing or unreadable: '%s'%s%s (looked for in "
                 "%.*s%s, settings from %s%s).",
@@ -98,8 +99,7 @@ static int RunFilter(ApplySession* session, ApplyRun* run)
         ReportFilterFailure(session->settings_dir, session->plugin.path);
         return kExitFilterFailed;
     }
-    // A plug-in that never reported its end still leaves the console tidy.
-    if (!ProgressBarFinished()) fputc('\n', stderr);
+    EndProgressBar();
     return kExitOk;
 }
 
@@ -240,7 +240,8 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
 {
     char why[kReasonSize] = "";
     // The output's name is checked first: a format zqhost cannot write costs no work.
-    const ImageFormat format = FormatOfFileName(output);
+    const int to_standard_output = IsStandardStream(output);
+    const ImageFormat format = to_standard_output ? session->choices.standard_output_format : FormatOfFileName(output);
     if (format == kFormatNone) {
         char extensions[kFormatListSize];
         ListFormats(kListWrittenExtensions, extensions);
@@ -253,10 +254,12 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
     }
     // Made once the input is open: an input that cannot be read, or one whose
     // first bytes are slow to come, finds no file of the output made.
-    if (!BeginOutputFile(output, &run->output, why)) {
+    int begun = to_standard_output ? BeginStandardOutput(&run->output, why) : BeginOutputFile(output, &run->output, why);
+    if (!begun) {
         ReportError("cannot write the output image '%s': %s.", output, why);
         return kExitOutputImage;
     }
+    run->output.keep_existing = session->choices.no_clobber;
     int32_t first = 0;
     int32_t last = 0;
     int status = ChoosePages(*session, *CodecOfFormat(format), run->source, input, output, &first, &last);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/codecs/codec.h"
+#include "host/codecs/image_formats.h"
 #include "host/platform/plugin_loader.h"
 #include "platform/paths.h"
 
@@ -13,6 +14,8 @@ struct ApplyChoices {
     ImageReading reading;  // max_memory and strict
     int keep_orientation;  // the pattern on the pixels as stored, the EXIF orientation kept
     int32_t page;          // 1 …: the page of a multi-page input to write; 0 for every page
+    int no_clobber;        // an output that exists when it is complete is left as it is
+    ImageFormat standard_output_format;  // of the output "-", which has no extension to tell it
 };
 
 // What stays loaded from one image file to the next.

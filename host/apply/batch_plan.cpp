@@ -13,20 +13,86 @@ static int SortsBefore(const std::string& a, const std::string& b)
     return order != 0 ? order < 0 : a < b;
 }
 
-static PlanResult ExpandOne(const char* argument, ListFolderFilesProc list, std::vector<std::string>* inputs)
+// A path as compared: absolute, letter case folded, no separator at its end.
+static std::string KeyOf(const std::string& path, AbsolutePathProc absolute)
+{
+    std::string key = absolute(path);
+    for (char& c : key) c = FoldCase(c);
+    while (key.size() > 1 && IsPathSeparator(key.back())) key.pop_back();
+    return key;
+}
+
+// The separator a folder is written with: its own last one, else the system's.
+static char SlashOf(const std::string& folder)
+{
+    size_t slash = folder.find_last_of(kFolderSlashes);
+    return slash == std::string::npos ? kPathSeparator : folder[slash];
+}
+
+static std::string WithSlash(const std::string& folder)
+{
+    if (folder.empty() || IsPathSeparator(folder.back())) return folder;
+    return folder + SlashOf(folder);
+}
+
+// What a walk takes: the files that match the wildcard, or without one those
+// of a format read.
+static int WalkTakes(const char* wildcard, const std::string& name)
+{
+    return wildcard ? MatchesWildcard(wildcard, name.c_str()) : FormatOfFileName(name.c_str()) != kFormatNone;
+}
+
+// One folder of a walk and, depth first, the folders below it.
+static int WalkFolder(const std::string& folder, const std::string& relative, const char* wildcard,
+                      const InputSearch& search, const std::string& skipped_key, std::vector<BatchInput>* inputs)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    if (!search.list(folder, &files, &folders)) return 0;
+    std::sort(files.begin(), files.end(), SortsBefore);
+    std::sort(folders.begin(), folders.end(), SortsBefore);
+    for (const std::string& name : files)
+        if (WalkTakes(wildcard, name)) inputs->push_back({folder + name, relative + name});
+    const char slash = folder.empty() ? kPathSeparator : SlashOf(folder);
+    for (const std::string& name : folders) {
+        std::string below = folder + name + slash;
+        // The outputs' own folder inside the tree is not walked: a second run
+        // would take the first one's outputs for inputs.
+        if (!skipped_key.empty() && KeyOf(below, search.absolute) == skipped_key) continue;
+        if (!WalkFolder(below, relative + name + kPathSeparator, wildcard, search, skipped_key, inputs)) return 0;
+    }
+    return 1;
+}
+
+static PlanResult Walk(const char* argument, const std::string& folder, const char* wildcard,
+                       const InputSearch& search, std::vector<BatchInput>* inputs)
+{
+    std::string skipped_key = search.out_dir.empty() ? "" : KeyOf(search.out_dir, search.absolute);
+    size_t before = inputs->size();
+    if (!WalkFolder(folder, "", wildcard, search, skipped_key, inputs)) return kPlanNoInput;
+    if (inputs->size() > before) return kPlanOk;
+    if (wildcard) ReportError("no file in the tree of '%s' matches '%s'.", folder.empty() ? "." : folder.c_str(), wildcard);
+    else ReportError("no image file in the tree of '%s'.", argument);
+    return kPlanNoInput;
+}
+
+static PlanResult ExpandWildcard(const char* argument, const InputSearch& search, std::vector<BatchInput>* inputs)
 {
     const char* name = FileNameOf(argument);
     std::string folder(argument, static_cast<size_t>(name - argument));
     if (HasWildcard(folder.c_str())) {
-        ReportError("'%s': wildcards go in the file name only, not in the folder.", argument);
+        ReportError("'%s': wildcards go in the file name only, not in the folder (-r matches in a whole tree).",
+                    argument);
         return kPlanBadWildcard;
     }
+    if (search.recursive) return Walk(argument, folder, name, search, inputs);
     std::vector<std::string> names;
-    if (!list(folder, &names)) return kPlanNoInput;
+    std::vector<std::string> folders;
+    if (!search.list(folder, &names, &folders)) return kPlanNoInput;
     std::sort(names.begin(), names.end(), SortsBefore);
     size_t before = inputs->size();
     for (const std::string& found : names)
-        if (MatchesWildcard(name, found.c_str())) inputs->push_back(folder + found);
+        if (MatchesWildcard(name, found.c_str())) inputs->push_back({folder + found, found});
     if (inputs->size() == before) {
         ReportError("no file matches '%s'.", argument);
         return kPlanNoInput;
@@ -34,15 +100,24 @@ static PlanResult ExpandOne(const char* argument, ListFolderFilesProc list, std:
     return kPlanOk;
 }
 
-PlanResult ExpandInputs(char* const* arguments, int count, ListFolderFilesProc list,
-                        std::vector<std::string>* inputs)
+PlanResult ExpandInputs(char* const* arguments, int count, const InputSearch& search,
+                        std::vector<BatchInput>* inputs)
 {
     for (int i = 0; i < count; ++i) {
-        if (!HasWildcard(arguments[i])) {
-            inputs->push_back(arguments[i]);
-            continue;
+        const char* argument = arguments[i];
+        PlanResult result = kPlanOk;
+        if (HasWildcard(argument)) {
+            result = ExpandWildcard(argument, search, inputs);
+        } else if (!IsStandardStream(argument) && search.is_folder(argument)) {
+            if (search.recursive) {
+                result = Walk(argument, WithSlash(argument), nullptr, search, inputs);
+            } else {
+                ReportError("'%s' is a folder: -r (--recursive) takes the image files of its tree.", argument);
+                result = kPlanNoInput;
+            }
+        } else {
+            inputs->push_back({argument, FileNameOf(argument)});
         }
-        PlanResult result = ExpandOne(arguments[i], list, inputs);
         if (result != kPlanOk) return result;
     }
     return kPlanOk;
@@ -51,13 +126,14 @@ PlanResult ExpandInputs(char* const* arguments, int count, ListFolderFilesProc l
 std::string OutputNameFor(const std::string& input, ImageFormat format)
 {
     const char* name = FileNameOf(input.c_str());
-    if (format == kFormatNone && FormatOfFileName(name) != kFormatNone) return name;
+    std::string folder(input.c_str(), static_cast<size_t>(name - input.c_str()));
+    if (format == kFormatNone && FormatOfFileName(name) != kFormatNone) return input;
     const char* extension = ExtensionOf(name);
-    return std::string(name, static_cast<size_t>(extension - name)) +
+    return folder + std::string(name, static_cast<size_t>(extension - name)) +
            ExtensionOfFormat(format == kFormatNone ? kFormatPng : format);
 }
 
-// A path as compared: absolute, letter case folded.
+// A path as compared, with the job it belongs to.
 struct ComparedPath {
     std::string key;
     size_t job;
@@ -67,11 +143,7 @@ static std::vector<ComparedPath> SortedKeys(const std::vector<std::string>& path
 {
     std::vector<ComparedPath> keys;
     keys.reserve(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
-        std::string key = absolute(paths[i]);
-        for (char& c : key) c = FoldCase(c);
-        keys.push_back({key, i});
-    }
+    for (size_t i = 0; i < paths.size(); ++i) keys.push_back({KeyOf(paths[i], absolute), i});
     // Equal keys stay in the order of the jobs, so a message names the first two.
     std::stable_sort(keys.begin(), keys.end(),
                      [](const ComparedPath& a, const ComparedPath& b) { return a.key < b.key; });
@@ -93,13 +165,13 @@ static int SharesAnOutput(const std::vector<BatchJob>& jobs, AbsolutePathProc ab
     return 0;
 }
 
-static int OverwritesAnInput(const std::vector<BatchJob>& jobs, const std::vector<std::string>& inputs,
-                             AbsolutePathProc absolute)
+static int OverwritesAnInput(const std::vector<BatchJob>& jobs, AbsolutePathProc absolute)
 {
+    std::vector<std::string> inputs;
+    for (const BatchJob& job : jobs) inputs.push_back(job.input);
     std::vector<ComparedPath> input_keys = SortedKeys(inputs, absolute);
     for (const BatchJob& job : jobs) {
-        std::string key = absolute(job.output);
-        for (char& c : key) c = FoldCase(c);
+        std::string key = KeyOf(job.output, absolute);
         auto found = std::lower_bound(input_keys.begin(), input_keys.end(), key,
                                       [](const ComparedPath& a, const std::string& b) { return a.key < b; });
         if (found == input_keys.end() || found->key != key) continue;
@@ -110,16 +182,20 @@ static int OverwritesAnInput(const std::vector<BatchJob>& jobs, const std::vecto
     return 0;
 }
 
-PlanResult PlanOutputs(const std::vector<std::string>& inputs, const std::string& out_dir,
-                       ImageFormat format, AbsolutePathProc absolute, std::vector<BatchJob>* jobs)
+PlanResult PlanOutputs(const std::vector<BatchInput>& inputs, const std::string& out_dir, ImageFormat format,
+                       AbsolutePathProc absolute, std::vector<BatchJob>* jobs)
 {
     // Joined with the slash the folder is written with, so names read alike.
     std::string folder = out_dir;
-    size_t slash = folder.find_last_of(kFolderSlashes);
-    if (!folder.empty() && !IsPathSeparator(folder.back()))
-        folder += slash == std::string::npos ? kPathSeparator : folder[slash];
+    const char slash = SlashOf(folder);
+    if (!folder.empty() && !IsPathSeparator(folder.back())) folder += slash;
     jobs->clear();
-    for (const std::string& input : inputs) jobs->push_back({input, folder + OutputNameFor(input, format)});
-    if (SharesAnOutput(*jobs, absolute) || OverwritesAnInput(*jobs, inputs, absolute)) return kPlanRefused;
+    for (const BatchInput& input : inputs) {
+        std::string relative = OutputNameFor(input.relative, format);
+        // The walk's folders below DIR with DIR's own slash.
+        if (slash != kPathSeparator) std::replace(relative.begin(), relative.end(), kPathSeparator, slash);
+        jobs->push_back({input.path, folder + relative});
+    }
+    if (SharesAnOutput(*jobs, absolute) || OverwritesAnInput(*jobs, absolute)) return kPlanRefused;
     return kPlanOk;
 }

@@ -32,7 +32,8 @@ int ResolvePluginPath(const char* given, char (&path)[kPathSize])
     return 0;
 }
 
-int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize])
+// create: 1 makes the folder when missing, 0 only the default one, -1 none.
+static int SettingsDirOf(const char* given, int create, char (&dir)[kPathSize])
 {
     char full[kPathSize];
     if (given) {
@@ -43,7 +44,7 @@ int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize])
         }
     } else {
         if (!DefaultSettingsFolder(full)) return 0;
-        create = 1;
+        create = create >= 0;
     }
     size_t length = strlen(full);
     const char separator[2] = {length > 0 && full[length - 1] == kPathSeparator ? '\0' : kPathSeparator, '\0'};
@@ -52,6 +53,13 @@ int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize])
                     static_cast<unsigned>(kSettingsDirMaxLength));
         return 0;
     }
-    if (create && !EnsureFolder(dir, "settings folder", 1)) return 0;
+    if (create > 0 && !EnsureFolder(dir, "settings folder", 1)) return 0;
     return 1;
 }
+
+int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize])
+{
+    return SettingsDirOf(given, create ? 1 : 0, dir);
+}
+
+int LookUpSettingsDir(const char* given, char (&dir)[kPathSize]) { return SettingsDirOf(given, -1, dir); }

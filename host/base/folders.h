@@ -20,6 +20,8 @@ int UsePluginFolder(const char* plugin_path);
 // The folder is created when missing if create is 1; the default folder is
 // always created. 0 with a message when it cannot be had.
 int ResolveSettingsDir(const char* given, int create, char (&dir)[kPathSize]);
+// The same folder for reading only (a dry run): nothing is made.
+int LookUpSettingsDir(const char* given, char (&dir)[kPathSize]);
 
 // The settings folder at most this long, so that it and "zq_mesh.dat" fit the
 // plug-in's 255-character paths.

@@ -26,6 +26,8 @@ const char* ExtensionOf(const char* path)
     return dot && dot != name ? dot : name + strlen(name);
 }
 
+int IsStandardStream(const char* path) { return path[0] == '-' && path[1] == '\0'; }
+
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int EqualIgnoringCase(const char* a, const char* b)

@@ -29,6 +29,10 @@ const char* FileNameOf(const char* path);
 // starts a name, not an extension.
 const char* ExtensionOf(const char* path);
 
+// 1 for "-", which stands for standard input as an input and standard output
+// as an output, as command-line tools have it (a file of that name is "./-").
+int IsStandardStream(const char* path);
+
 // Letters A-Z and a-z compare equal; every other byte only to itself (the
 // ANSI code page's other letters are left as they are).
 char FoldCase(char c);

@@ -30,8 +30,13 @@ void ReportError(const char* format, ...)
     va_end(arguments);
 }
 
+static int notes_quiet;
+
+void QuietNotes(int quiet) { notes_quiet = quiet; }
+
 void ReportNote(const char* format, ...)
 {
+    if (notes_quiet) return;
     va_list arguments;
     va_start(arguments, format);
     ReportErrorList(format, arguments);

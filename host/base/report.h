@@ -17,5 +17,7 @@ void ReportError(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
 // A note on what a run did that the user should know of (what an output's
 // format left out), in the same form.
 void ReportNote(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
+// 1: ReportNote prints nothing (zqhost apply -q).
+void QuietNotes(int quiet);
 // The same for a caller's own argument list.
 void ReportErrorList(const char* format, va_list arguments) ZQ_PRINTF_FORMAT(1, 0);

@@ -1,7 +1,10 @@
 #include "host/cli/command_line.h"
 
+#include "host/base/path_text.h"
 #include "host/base/report.h"
+#include "host/cli/color_text.h"
 #include "host/cli/command_table.h"
+#include "platform/paths.h"
 #include "host/codecs/image_formats.h"
 #include "platform/platform.h"
 
@@ -11,32 +14,6 @@
 #include <cstring>
 
 constexpr int32_t kMaxThreads = 1024;
-
-static int ParseComponent(const char* text, const char** end, int32_t* value)
-{
-    if (*text < '0' || *text > '9') return 0;
-    char* stop = nullptr;
-    long number = strtol(text, &stop, 10);
-    if (stop - text > 3 || number > 255) return 0;
-    *value = static_cast<int32_t>(number);
-    *end = stop;
-    return 1;
-}
-
-int ParseColor(const char* text, int32_t* red, int32_t* green, int32_t* blue)
-{
-    int32_t components[3];
-    const char* p = text;
-    for (int i = 0; i < 3; ++i) {
-        if (!ParseComponent(p, &p, &components[i])) return 0;
-        if (*p != (i < 2 ? ',' : '\0')) return 0;
-        if (i < 2) ++p;
-    }
-    *red = components[0];
-    *green = components[1];
-    *blue = components[2];
-    return 1;
-}
 
 int IsPatternFileName(const char* name)
 {
@@ -104,9 +81,20 @@ static int TakeOptionValue(const CommandDescription* command, const OptionDescri
     case kOptionPlugin: line->plugin = value; return 1;
     case kOptionSettings: line->settings = value; return 1;
     case kOptionPattern:
-        if (!IsPatternFileName(value))
-            return UsageError(command, "--pattern wants a file name of 1 to 255 characters without a folder, not '%s'.",
+        // A name with a folder part is a pattern file's path, anything else
+        // a name in the pattern folders.
+        if (FileNameOf(value) != value) {
+            if (command->command == kCommandConfig)
+                return UsageError(command, "config writes a pattern name into the settings, not a path like '%s': "
+                                           "put the file into your own pattern folder and give its name, or give "
+                                           "the path to apply --pattern.", value);
+            if (strlen(value) >= kPathSize || !*FileNameOf(value))
+                return UsageError(command, "--pattern wants the path of a file (at most %u characters), not '%s'.",
+                                  static_cast<unsigned>(kPathSize - 1), value);
+        } else if (!IsPatternFileName(value)) {
+            return UsageError(command, "--pattern wants a pattern name of 1 to 255 characters, or a file's path, not '%s'.",
                               value);
+        }
         line->pattern = value;
         return 1;
     case kOptionColor: *color = value; return 1;
@@ -162,6 +150,11 @@ static void SetFlag(const OptionDescription& option, HostCommandLine* line)
     if (option.bit == kOptionForce) line->force = 1;
     if (option.bit == kOptionKeepOrientation) line->keep_orientation = 1;
     if (option.bit == kOptionStrict) line->strict = 1;
+    if (option.bit == kOptionRecursive) line->recursive = 1;
+    if (option.bit == kOptionNoClobber) line->no_clobber = 1;
+    if (option.bit == kOptionDryRun) line->dry_run = 1;
+    if (option.bit == kOptionQuiet) line->quiet = 1;
+    if (option.bit == kOptionProgress) line->progress_bar = 1;
 }
 
 // What the positional arguments of apply must be: IN OUT, or inputs with --out-dir.
@@ -169,16 +162,24 @@ static int CheckApplyFiles(const CommandDescription* command, HostCommandLine* l
 {
     if (line->out_dir) {
         if (line->file_count == 0) return UsageError(command, "apply needs at least one input image.");
+        for (int i = 0; i < line->file_count; ++i)
+            if (IsStandardStream(line->files[i]))
+                return UsageError(command, "standard input (-) has no name to write into DIR: give apply - OUT.");
         return 1;
     }
-    if (line->format != kFormatNone)
-        return UsageError(command, "--format goes with --out-dir; OUT's own extension gives its format.");
+    if (line->recursive) return UsageError(command, "-r (--recursive) needs --out-dir DIR to mirror the folders in.");
     if (line->file_count < 2)
         return UsageError(command, "apply needs an input and an output image, or --out-dir DIR.");
     if (line->file_count > 2)
         return UsageError(command, "several input images need --out-dir DIR for their outputs.");
     line->output = line->files[1];
     line->file_count = 1;
+    if (IsStandardStream(line->output)) {
+        if (line->format == kFormatNone)
+            return UsageError(command, "writing to standard output (-) needs --format png, bmp, jpg or tif.");
+    } else if (line->format != kFormatNone) {
+        return UsageError(command, "--format goes with --out-dir or with - as OUT; OUT's own extension gives its format.");
+    }
     return 1;
 }
 
@@ -190,6 +191,69 @@ static int ParseHelp(const CommandDescription* help, HostCommandLine* line)
     const CommandDescription* topic = FindCommand(line->files[0]);
     if (!topic) return UsageError(help, "unknown command '%s'.", line->files[0]);
     line->help_topic = topic->command;
+    return 1;
+}
+
+// The checks and the value of one option found on the line; value is null
+// when none was joined to it with '=', and *index then moves past the word
+// that gives it.
+static int TakeOption(const CommandDescription* command, const OptionDescription& option, const char* written,
+                      const char* joined_value, int argc, char** argv, int* index, unsigned* given,
+                      HostCommandLine* line, const char** color)
+{
+    if (!(command->options & option.bit))
+        return UsageError(command, "option %s does not belong to %s.", written, command->name);
+    if (*given & option.bit) return UsageError(command, "option %s is given twice.", written);
+    *given |= option.bit;
+    if (!option.value_name) {
+        if (joined_value) return UsageError(command, "option %s takes no value.", option.name);
+        SetFlag(option, line);
+        return 1;
+    }
+    if (!joined_value) {
+        if (*index + 1 >= argc) return UsageError(command, "option %s needs a value.", written);
+        joined_value = argv[++*index];
+    }
+    return TakeOptionValue(command, option, joined_value, line, color);
+}
+
+// "--name" or "--name=value".
+static int TakeLongOption(const CommandDescription* command, int argc, char** argv, int* index, unsigned* given,
+                          HostCommandLine* line, const char** color)
+{
+    const char* argument = argv[*index];
+    const char* equals = strchr(argument, '=');
+    char name[32];
+    size_t name_length = equals ? static_cast<size_t>(equals - argument) : strlen(argument);
+    const OptionDescription* option = nullptr;
+    if (name_length < sizeof name) {
+        memcpy(name, argument, name_length);
+        name[name_length] = '\0';
+        option = FindOption(name);
+    }
+    if (!option)
+        return UsageError(command, "unknown option '%s' (a file whose name begins with '-' goes after --).",
+                          argument);
+    return TakeOption(command, *option, option->name, equals ? equals + 1 : nullptr, argc, argv, index, given, line,
+                      color);
+}
+
+// "-n", or several short flags in one word ("-nq"); a short option that
+// takes a value takes the rest of the word, or else the next one.
+static int TakeShortOptions(const CommandDescription* command, int argc, char** argv, int* index, unsigned* given,
+                            HostCommandLine* line, const char** color)
+{
+    const char* argument = argv[*index];
+    for (const char* letter = argument + 1; *letter; ++letter) {
+        const OptionDescription* option = FindShortOption(*letter);
+        if (!option)
+            return UsageError(command, "unknown option '%s' (a file whose name begins with '-' goes after --).",
+                              argument);
+        const char written[3] = {'-', *letter, '\0'};
+        const char* rest = option->value_name && letter[1] ? letter + 1 : nullptr;
+        if (!TakeOption(command, *option, written, rest, argc, argv, index, given, line, color)) return 0;
+        if (option->value_name) break;
+    }
     return 1;
 }
 
@@ -212,38 +276,36 @@ int ParseCommandLine(int argc, char** argv, HostCommandLine* line)
 
     unsigned given = 0;
     const char* color = nullptr;
+    int options_ended = 0;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (!strcmp(argument, "--help") || !strcmp(argument, "-h")) {
+        if (!options_ended && (!strcmp(argument, "--help") || !strcmp(argument, "-h"))) {
             line->command = kCommandHelp;
             line->help_topic = command->command;
             return 1;
         }
-        if (argument[0] != '-' || argument[1] == '\0') {
+        if (!options_ended && !strcmp(argument, "--")) {
+            options_ended = 1;
+            continue;
+        }
+        if (options_ended || argument[0] != '-' || argument[1] == '\0') {
             if (command->max_files >= 0 && line->file_count == command->max_files)
                 return UsageError(command, "unexpected argument '%s'.", argument);
             // Moved down over slots already read, so the files stay in order.
             argv[1 + line->file_count++] = argv[i];
             continue;
         }
-        const OptionDescription* option = FindOption(argument);
-        if (!option) return UsageError(command, "unknown option '%s'.", argument);
-        if (!(command->options & option->bit))
-            return UsageError(command, "option %s does not belong to %s.", argument, command->name);
-        if (given & option->bit) return UsageError(command, "option %s is given twice.", argument);
-        given |= option->bit;
-        if (!option->value_name) {
-            SetFlag(*option, line);
-            continue;
-        }
-        if (i + 1 >= argc) return UsageError(command, "option %s needs a value.", argument);
-        if (!TakeOptionValue(command, *option, argv[++i], line, &color)) return 0;
+        int taken = argument[1] == '-' ? TakeLongOption(command, argc, argv, &i, &given, line, &color)
+                                       : TakeShortOptions(command, argc, argv, &i, &given, line, &color);
+        if (!taken) return 0;
     }
     if ((given & kOptionKeepGoing) && (given & kOptionStopOnError))
         return UsageError(command, "--keep-going and --stop-on-error exclude each other.");
+    if ((given & kOptionQuiet) && (given & kOptionProgress))
+        return UsageError(command, "--quiet and --progress exclude each other.");
     if (color) {
         if (!ParseColor(color, &line->red, &line->green, &line->blue))
-            return UsageError(command, "--color wants R,G,B with each component 0 to 255, not '%s'.", color);
+            return UsageError(command, "--color wants %s, not '%s'.", kColorForms, color);
         line->has_color = 1;
     }
     if (command->command == kCommandHelp) return ParseHelp(command, line);

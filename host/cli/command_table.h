@@ -24,10 +24,16 @@ enum OptionBit : unsigned {
     kOptionPage = 1u << 15,
     kOptionMaxMemory = 1u << 16,
     kOptionStrict = 1u << 17,
+    kOptionQuiet = 1u << 18,
+    kOptionProgress = 1u << 19,
+    kOptionNoClobber = 1u << 20,
+    kOptionDryRun = 1u << 21,
+    kOptionRecursive = 1u << 22,
 };
 
 struct OptionDescription {
     const char* name;        // "--plugin"
+    char short_name;         // 'q' for -q; '\0' when it has none
     const char* value_name;  // "PATH"; null for a flag
     OptionBit bit;
     const char* help;        // its line in the usage; null for an option not listed
@@ -41,10 +47,13 @@ struct CommandDescription {
     const char* summary;     // its line in the list of commands
     const char* synopsis;    // the usage lines, without the options' own lines
     const char* about;       // what it does, a few lines
+    int lists_formats;       // 1: the usage names the image formats this build reads and writes
 };
 
-// Null when there is none of that name.
+// Null when there is none of that name: the long name ("--quiet"), or the
+// letter of the short one ('q').
 const OptionDescription* FindOption(const char* name);
+const OptionDescription* FindShortOption(char letter);
 const CommandDescription* FindCommand(const char* name);
 const CommandDescription* DescribeCommand(HostCommand command);
 

@@ -6,10 +6,10 @@
 
 int ChangesSettings(const HostCommandLine& line) { return line.pattern != nullptr || line.has_color; }
 
-void SetSettingsFromLine(const HostCommandLine& line)
+void SetSettingsFromLine(const HostCommandLine& line, const char* pattern_name)
 {
-    // The parser took names of at most 255 characters, so the NUL fits.
-    if (line.pattern) memcpy(mesh_settings.pattern_name, line.pattern, strlen(line.pattern) + 1);
+    // At most 255 characters, so the NUL fits.
+    if (pattern_name) memcpy(mesh_settings.pattern_name, pattern_name, strlen(pattern_name) + 1);
     if (line.has_color) {
         mesh_settings.red = line.red;
         mesh_settings.green = line.green;

@@ -1,5 +1,7 @@
 #include "host/codecs/image_input.h"
 
+#include "host/base/path_text.h"
+
 #include <cstring>
 
 // A sequential read from a mapped file takes at most this much of the window
@@ -13,7 +15,9 @@ int OpenImageInput(const char* path, ImageInput* input, char (&why)[kReasonSize]
     InputFile* file = nullptr;
     uint64_t size = 0;
     int mapped = 0;
-    if (!OpenInputFile(path, &file, &size, &mapped, why)) return 0;
+    int opened = IsStandardStream(path) ? OpenStandardInput(&file, &size, &mapped, why)
+                                        : OpenInputFile(path, &file, &size, &mapped, why);
+    if (!opened) return 0;
     input->file = file;
     input->mapped = mapped;
     input->size = size;

@@ -25,8 +25,8 @@ struct ImageInput {
     size_t head_bytes;
 };
 
-// Opens the file for reading. 0 with the reason when it cannot be (missing,
-// a folder, no access); nothing is held then.
+// Opens the file for reading ("-" is standard input). 0 with the reason when
+// it cannot be (missing, a folder, no access); nothing is held then.
 int OpenImageInput(const char* path, ImageInput* input, char (&why)[kReasonSize]);
 // The file's first bytes, at most kImageHeadBytes (fewer in a shorter file;
 // none in an empty one), without taking them from the stream.

@@ -254,7 +254,7 @@ static void KeepJpegMetadata(const jpeg_decompress_struct& decoder, ImageMetadat
 {
     IccSegments icc = {};
     for (jpeg_saved_marker_ptr marker = decoder.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, kExifJpegHeader, 6)) {
+        if (marker->marker == JPEG_APP0 + 1 && SegmentBegins(marker, kExifJpegHeader, sizeof kExifJpegHeader)) {
             MetadataBlock block = {marker->data + 6, marker->data_length - 6};
             if (metadata->exif.bytes) NoteLeftOut(metadata, "a second EXIF segment left out");
             else CollectExif(TiffBytesOfBlock(block), metadata);

@@ -5,18 +5,25 @@
 #include "host/apply/run_settings.h"
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
+#include "host/base/path_text.h"
 #include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/cli/settings_options.h"
 #include "host/commands/commands.h"
-#include "host/patterns/pattern_files.h"
+#include "host/patterns/pattern_choice.h"
 #include "host/platform/batch_files.h"
+#include "host/platform/file_facts.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/machine.h"
 #include "host/platform/system_folders.h"
+#include "host/platform/terminal.h"
+#include "host/rows/progress_bar.h"
+#include "pattern/dib.h"
+#include "platform/platform.h"
 #include "plugin/settings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +32,7 @@
 struct ApplyBatch {
     std::vector<BatchJob> jobs;
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
+    char plugin_path[kPathSize];   // the plug-in loaded: the run folder's for a pattern from elsewhere
     ApplySession session;
 };
 
@@ -41,8 +49,9 @@ static int StatusOfPlan(PlanResult result)
 
 static int PlanJobs(const HostCommandLine& line, ApplyBatch* batch)
 {
-    std::vector<std::string> inputs;
-    PlanResult result = ExpandInputs(line.files, line.file_count, ListFolderFiles, &inputs);
+    InputSearch search = {line.recursive, line.out_dir ? line.out_dir : "", ListFolder, IsFolderPath, AbsolutePathOf};
+    std::vector<BatchInput> inputs;
+    PlanResult result = ExpandInputs(line.files, line.file_count, search, &inputs);
     if (result != kPlanOk) return StatusOfPlan(result);
     if (line.out_dir)
         return StatusOfPlan(PlanOutputs(inputs, line.out_dir, line.format, AbsolutePathOf, &batch->jobs));
@@ -53,58 +62,170 @@ static int PlanJobs(const HostCommandLine& line, ApplyBatch* batch)
     }
     // One input and its output: the output may be the input itself, which
     // it replaces only once complete.
-    batch->jobs.push_back({inputs[0], line.output});
+    batch->jobs.push_back({inputs[0].path, line.output});
     return kExitOk;
+}
+
+// The pattern the run uses: --pattern's, else the settings', found where
+// the plug-in would look or in the user's own folder. A pattern from outside
+// the plug-in's folder is checked here as the plug-in will load it, so that
+// an unreadable file costs no work.
+static int ChoosePattern(const HostCommandLine& line, PatternChoice* choice)
+{
+    if (line.pattern) {
+        if (FindPattern(line.pattern, choice)) return kExitOk;
+        ReportPatternNotFound(line.pattern, ".");
+        return kExitUsage;
+    }
+    char name[kPatternSlotSize] = {};
+    memcpy(name, mesh_settings.pattern_name, strnlen(mesh_settings.pattern_name, sizeof name - 1));
+    // Not found anywhere: the plug-in says so when it does not start.
+    LocatePatternName(name, choice);
+    return kExitOk;
+}
+
+static int CheckPatternReadable(const PatternChoice& choice)
+{
+    if (!choice.source[0]) return kExitOk;
+    const char* why = nullptr;
+    PackedDib* pattern = LoadPackedDibTellingWhy(choice.source, &why);
+    if (pattern) {
+        FreeBlock(pattern);
+        return kExitOk;
+    }
+    ReportError("the filter could not start: the pattern '%s' is unreadable: %s.", choice.source, why);
+    return kExitFilterFailed;
 }
 
 // The user's settings folder, or with --pattern or --color one of the run's
-// own holding the user's settings with those set.
+// own holding the user's settings with those set; with a pattern from
+// outside the plug-in's folder that folder also holds the plug-in and the
+// pattern. A dry run checks the pattern and makes nothing.
 static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
 {
-    if (!ResolveSettingsDir(line.settings, 0, batch->settings_dir)) return kExitSettings;
-    if (!ChangesSettings(line)) return kExitOk;
-    if (line.pattern) {
-        char plugin_path[kPathSize];
-        if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
-        UsePluginFolder(plugin_path);
-        if (!CheckPatternInFolder(line.pattern, ".")) return kExitUsage;
-    }
+    int found = line.dry_run ? LookUpSettingsDir(line.settings, batch->settings_dir)
+                             : ResolveSettingsDir(line.settings, 0, batch->settings_dir);
+    if (!found) return kExitSettings;
+    if (!ResolvePluginPath(line.plugin, batch->plugin_path)) return kExitPluginMissing;
+    UsePluginFolder(batch->plugin_path);
     LoadSettings(batch->settings_dir);
-    SetSettingsFromLine(line);
+    PatternChoice choice = {};
+    int status = ChoosePattern(line, &choice);
+    if (status == kExitOk) status = CheckPatternReadable(choice);
+    if (status != kExitOk || line.dry_run) return status;
+    if (!ChangesSettings(line) && !choice.source[0]) return kExitOk;
+    SetSettingsFromLine(line, line.pattern || choice.source[0] ? choice.name : nullptr);
     if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
+    if (choice.source[0]) {
+        // Said as loading it would say it, before a link to nothing is made.
+        if (!PathExists(batch->plugin_path)) {
+            ReportError("plug-in not found: '%s'.", batch->plugin_path);
+            return kExitPluginMissing;
+        }
+        if (!PlacePatternInRun(batch->plugin_path, choice.source, choice.name, batch->plugin_path)) return kExitFailure;
+    }
     return kExitOk;
 }
 
-static void PrintSummary(size_t written, size_t failed, size_t not_started)
+// What stderr gets for each file: the bar where a person watches, a line
+// per finished file where it goes into a log (after the error of one that
+// failed), or with -q nothing but errors and the summary.
+enum FileReports { kReportBar, kReportLines, kReportQuiet };
+
+static FileReports ReportsFor(const HostCommandLine& line)
 {
-    fprintf(stderr, "%lu written, %lu failed", static_cast<unsigned long>(written), static_cast<unsigned long>(failed));
+    if (line.quiet) return kReportQuiet;
+    return line.progress_bar || StandardErrorIsTerminal() ? kReportBar : kReportLines;
+}
+
+struct BatchCounts {
+    size_t written;
+    size_t failed;
+    size_t skipped;
+};
+
+static void PrintSummary(const BatchCounts& counts, size_t total)
+{
+    fprintf(stderr, "%lu written, %lu failed", static_cast<unsigned long>(counts.written),
+            static_cast<unsigned long>(counts.failed));
+    if (counts.skipped > 0) fprintf(stderr, ", %lu skipped", static_cast<unsigned long>(counts.skipped));
+    size_t not_started = total - counts.written - counts.failed - counts.skipped;
     if (not_started > 0) fprintf(stderr, ", %lu not started", static_cast<unsigned long>(not_started));
     fputc('\n', stderr);
+}
+
+// "[k/N] in -> out" and what followed, on the stream given.
+static void PrintJobLine(FILE* to, size_t index, size_t total, const BatchJob& job, const char* outcome)
+{
+    fprintf(to, "[%lu/%lu] %s -> %s%s%s\n", static_cast<unsigned long>(index + 1), static_cast<unsigned long>(total),
+            PrintableText(job.input.c_str()).c_str(), PrintableText(job.output.c_str()).c_str(), outcome ? ": " : "",
+            outcome ? outcome : "");
+    fflush(to);
+}
+
+// An output that would be skipped with -n: a file (or anything) of its name.
+static int OutputExists(const BatchJob& job)
+{
+    return !IsStandardStream(job.output.c_str()) && PathExists(job.output.c_str());
+}
+
+// --dry-run: each job and what would become of its output, on stdout.
+static int PrintPlan(const HostCommandLine& line, const ApplyBatch& batch)
+{
+    size_t total = batch.jobs.size();
+    size_t replaced = 0;
+    size_t skipped = 0;
+    for (size_t i = 0; i < total; ++i) {
+        const BatchJob& job = batch.jobs[i];
+        const char* outcome = "new";
+        if (IsStandardStream(job.output.c_str())) {
+            outcome = "standard output";
+        } else if (OutputExists(job)) {
+            outcome = line.no_clobber ? "skipped: exists" : "replaced";
+            ++(line.no_clobber ? skipped : replaced);
+        }
+        PrintJobLine(stdout, i, total, job, outcome);
+    }
+    printf("dry run: %lu file%s, %lu new, %lu replaced, %lu skipped; nothing was written.\n",
+           static_cast<unsigned long>(total), total == 1 ? "" : "s",
+           static_cast<unsigned long>(total - replaced - skipped), static_cast<unsigned long>(replaced),
+           static_cast<unsigned long>(skipped));
+    return kExitOk;
+}
+
+// The folder of an output below DIR, made when the tree has it first.
+static int EnsureOutputFolder(const BatchJob& job)
+{
+    std::string folder = job.output.substr(0, static_cast<size_t>(FileNameOf(job.output.c_str()) - job.output.c_str()));
+    return folder.empty() || EnsureFolder(folder.c_str(), "output folder", 0) ? kExitOk : kExitOutputImage;
 }
 
 // Gives the status of the first file that failed, or kExitOk.
 static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
 {
-    size_t total = batch->jobs.size();
-    // With --out-dir each file gets a line and the run a summary.
-    const int numbered = line.out_dir != nullptr;
-    size_t written = 0;
-    size_t failed = 0;
+    const size_t total = batch->jobs.size();
+    const FileReports reports = ReportsFor(line);
+    HideProgressBar(reports != kReportBar);
+    BatchCounts counts = {};
     int first_failure = kExitOk;
     for (size_t i = 0; i < total; ++i) {
         const BatchJob& job = batch->jobs[i];
-        if (numbered) {
-            fprintf(stderr, "[%lu/%lu] %s -> %s\n", static_cast<unsigned long>(i + 1),
-                    static_cast<unsigned long>(total), PrintableText(job.input.c_str()).c_str(),
-                    PrintableText(job.output.c_str()).c_str());
-            fflush(stderr);
-        }
-        int status = ApplyImageFile(&batch->session, job.input.c_str(), job.output.c_str());
-        if (status == kExitOk) {
-            ++written;
+        if (line.no_clobber && OutputExists(job)) {
+            ++counts.skipped;
+            if (reports != kReportQuiet) PrintJobLine(stderr, i, total, job, "skipped: exists");
             continue;
         }
-        ++failed;
+        // With --out-dir the bar has the file's line above it.
+        if (reports == kReportBar && line.out_dir) PrintJobLine(stderr, i, total, job, nullptr);
+        int status = line.recursive ? EnsureOutputFolder(job) : kExitOk;
+        if (status == kExitOk) status = ApplyImageFile(&batch->session, job.input.c_str(), job.output.c_str());
+        if (status == kExitOk) {
+            ++counts.written;
+            if (reports == kReportLines) PrintJobLine(stderr, i, total, job, nullptr);
+            continue;
+        }
+        ++counts.failed;
+        if (reports == kReportLines) PrintJobLine(stderr, i, total, job, "failed");
         if (first_failure == kExitOk) first_failure = status;
         // The filter refuses to start for want of its pattern, which every
         // file after this one would meet alike. (A run that went wrong once
@@ -115,7 +236,8 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
         }
         if (line.stop_on_error) break;
     }
-    if (numbered) PrintSummary(written, failed, total - written - failed);
+    // With --out-dir the run ends with its summary.
+    if (line.out_dir) PrintSummary(counts, total);
     return first_failure;
 }
 
@@ -123,6 +245,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
 {
     int status = PlanJobs(line, batch);
     if (status == kExitOk) status = PrepareSettings(line, batch);
+    if (status == kExitOk && line.dry_run) return PrintPlan(line, *batch);
     if (status == kExitOk && line.out_dir && !EnsureFolder(line.out_dir, "output folder", 0)) status = kExitOutputImage;
     if (status != kExitOk) return status;
     ApplyChoices choices = {};
@@ -132,12 +255,16 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.writing.compression = line.compression;
     choices.keep_orientation = line.keep_orientation;
     choices.page = line.page;
+    choices.no_clobber = line.no_clobber;
+    choices.standard_output_format = line.format;
     // By default a reader may hold a quarter of the machine's memory.
     choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
                                                      : MachineMemoryBytes() / 4;
     choices.reading.strict = line.strict;
     choices.reading.upright = !line.keep_orientation;
-    status = BeginApplySession(line.plugin, batch->settings_dir, choices, &batch->session);
+    // Notes are not errors: -q leaves them out.
+    QuietNotes(line.quiet);
+    status = BeginApplySession(batch->plugin_path, batch->settings_dir, choices, &batch->session);
     if (status != kExitOk) return status;
     return RunJobs(line, batch);
 }

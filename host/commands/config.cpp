@@ -5,7 +5,7 @@
 #include "host/base/report.h"
 #include "host/cli/settings_options.h"
 #include "host/commands/commands.h"
-#include "host/patterns/pattern_files.h"
+#include "host/patterns/pattern_choice.h"
 #include "host/platform/file_facts.h"
 #include "plugin/settings.h"
 
@@ -28,21 +28,29 @@ static const char* WhySettingsUnwritable(const char* path)
     return IsReadOnlyFile(path) ? "it is read-only" : "the folder is not writable";
 }
 
-// A pattern name must be a file in the pattern folder beside the plug-in,
-// unless --force says otherwise.
-static int CheckPatternGiven(const HostCommandLine& line)
+// A pattern name must be a file in the pattern folder beside the plug-in or
+// in the user's own (NAME.bmp for a NAME without an extension), unless
+// --force says otherwise; choice gets the name written.
+static int CheckPatternGiven(const HostCommandLine& line, PatternChoice* choice)
 {
-    if (!line.pattern || line.force) return kExitOk;
+    if (!line.pattern) return kExitOk;
     char plugin_path[kPathSize];
     if (!ResolvePluginPath(line.plugin, plugin_path)) return kExitPluginMissing;
     UsePluginFolder(plugin_path);
-    return CheckPatternInFolder(line.pattern, "; --force writes the name all the same.") ? kExitOk : kExitUsage;
+    if (FindPattern(line.pattern, choice)) return kExitOk;
+    if (line.force) {
+        ForcedPatternName(line.pattern, choice);
+        return kExitOk;
+    }
+    ReportPatternNotFound(line.pattern, "; --force writes the name all the same.");
+    return kExitUsage;
 }
 
 int RunConfig(const HostCommandLine& line)
 {
     int changes = ChangesSettings(line);
-    int status = CheckPatternGiven(line);
+    PatternChoice choice = {};
+    int status = CheckPatternGiven(line, &choice);
     if (status != kExitOk) return status;
     char settings_dir[kPathSize];
     if (!ResolveSettingsDir(line.settings, changes, settings_dir)) return kExitSettings;
@@ -53,12 +61,15 @@ int RunConfig(const HostCommandLine& line)
     // word, the rest of the name field) as the file holds them.
     LoadSettings(settings_dir);
     if (changes) {
-        SetSettingsFromLine(line);
+        SetSettingsFromLine(line, line.pattern ? choice.name : nullptr);
         if (!SaveSettings(settings_dir)) {
             ReportError("cannot write the settings file '%s': %s.", path, WhySettingsUnwritable(path));
             return kExitSettings;
         }
     }
     PrintSettings(path, PathExists(path));
+    if (changes && choice.source[0])
+        ReportNote("'%s' is in your own pattern folder: zqhost apply finds it there; the plug-in's dialog and other "
+                   "hosts look in its own folder only.", choice.name);
     return kExitOk;
 }

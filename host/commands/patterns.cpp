@@ -1,31 +1,43 @@
-// zqhost patterns: the pattern files as the plug-in's dialog lists them, and
-// a sheet of all of them.
+// zqhost patterns: the pattern files as the plug-in's dialog lists them, then
+// those of the user's own pattern folder, and a sheet of all of them.
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
 #include "host/base/printable_text.h"
 #include "host/base/report.h"
 #include "host/commands/commands.h"
-#include "host/patterns/pattern_files.h"
+#include "host/patterns/pattern_choice.h"
 #include "host/patterns/pattern_listing.h"
 #include "host/patterns/pattern_sheet.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/sheet_text.h"
-#include "pattern/library.h"
 #include "plugin/settings.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
-static int WriteSheet(const HostCommandLine& line)
+static int WriteSheet(const HostCommandLine& line, const PatternFolderList& shipped, const PatternFolderList& own)
 {
-    SheetTile tiles[kMaxPatterns];
-    for (int32_t i = 0; i < pattern_library.count; ++i) {
-        const char* name = pattern_library.name_table[i];
-        tiles[i] = {name, IsPatternOfSettings(name), 0};
+    std::vector<std::string> paths;
+    std::vector<SheetTile> tiles;
+    for (const PatternFolderList* list : {&shipped, &own})
+        for (const std::string& name : list->names) paths.push_back(list->folder + name);
+    int marked = 0;
+    size_t index = 0;
+    for (const PatternFolderList* list : {&shipped, &own}) {
+        for (const std::string& name : list->names) {
+            // Marked where the plug-in takes it from, as the listing does.
+            int selected = !marked && IsPatternOfSettings(name.c_str());
+            marked |= selected;
+            tiles.push_back({name.c_str(), paths[index++].c_str(), selected, 0});
+        }
     }
     int32_t red = line.has_color ? line.red : mesh_settings.red;
     int32_t green = line.has_color ? line.green : mesh_settings.green;
     int32_t blue = line.has_color ? line.blue : mesh_settings.blue;
-    if (!WritePatternSheet(line.sheet, tiles, pattern_library.count, red, green, blue)) return kExitOutputImage;
+    if (!WritePatternSheet(line.sheet, tiles.data(), static_cast<int32_t>(tiles.size()), red, green, blue))
+        return kExitOutputImage;
     printf("sheet: %s\n", PrintableText(line.sheet).c_str());
     return kExitOk;
 }
@@ -41,17 +53,16 @@ int RunPatterns(const HostCommandLine& line)
     char settings_dir[kPathSize];
     if (!ResolveSettingsDir(line.settings, 0, settings_dir)) return kExitSettings;
     LoadSettings(settings_dir);
-    char folder[kPathSize];
-    PatternFolderPath(folder, "");
-    if (!BuildPatternLibrary(folder) || pattern_library.count == 0) {
-        FreePatternLibrary();
-        ReportError("no pattern files in %s: put *.bmp files there.", folder);
+    PatternFolderList shipped;
+    PatternFolderList own;
+    ListPatternFolders(&shipped, &own);
+    // The plug-in's own folder decides: without it the dialog has nothing.
+    if (shipped.names.empty()) {
+        ReportError("no pattern files in %s: put *.bmp files there.", shipped.folder.c_str());
         return kExitNoPatterns;
     }
     char settings_file[kPathSize];
     BuildPath(settings_file, settings_dir, kSettingsFileName);
-    PrintPatternListing(settings_file);
-    int status = line.sheet ? WriteSheet(line) : kExitOk;
-    FreePatternLibrary();
-    return status;
+    PrintPatternListing(shipped, own, settings_file);
+    return line.sheet ? WriteSheet(line, shipped, own) : kExitOk;
 }

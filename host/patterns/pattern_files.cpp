@@ -1,10 +1,7 @@
 #include "host/patterns/pattern_files.h"
 
-#include "host/base/report.h"
-#include "host/patterns/nearest_names.h"
 #include "pattern/convert.h"
 #include "pattern/dib.h"
-#include "pattern/library.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -21,37 +18,12 @@ static FileHandle OpenPatternFile(const char* name, const char** why)
     return OpenBitmapFileTellingWhy(path, why);
 }
 
-int CheckPatternInFolder(const char* name, const char* ending)
+int IsFileInPatternFolder(const char* name, const char** why)
 {
-    const char* why = nullptr;
-    FileHandle file = OpenPatternFile(name, &why);
-    if (file != kNoFile) {
-        CloseBitmapFile(file);
-        return 1;
-    }
-    char folder[kPathSize];
-    PatternFolderPath(folder, "");
-    // Something of that name is there, and it says what it is; the nearest
-    // names would only name it again.
-    if (why != kNoSuchFile) {
-        ReportError("'%s' in %s is no pattern file: %s%s", name, folder, why, ending);
-        return 0;
-    }
-    if (!BuildPatternLibrary(folder) || pattern_library.count == 0) {
-        FreePatternLibrary();
-        ReportError("no pattern file '%s' in %s (it holds no patterns)%s", name, folder, ending);
-        return 0;
-    }
-    int nearest[kNearestNamesMax];
-    int found = NearestNames(name, pattern_library.name_table, pattern_library.count, nearest);
-    char list[3 * kPatternSlotSize + 8] = "";
-    for (int i = 0; i < found; ++i) {
-        if (i > 0) strcat(list, ", ");
-        strcat(list, pattern_library.name_table[nearest[i]]);
-    }
-    ReportError("no pattern file '%s' in %s (nearest: %s)%s", name, folder, list, ending);
-    FreePatternLibrary();
-    return 0;
+    FileHandle file = OpenPatternFile(name, why);
+    if (file == kNoFile) return 0;
+    CloseBitmapFile(file);
+    return 1;
 }
 
 // Pixels whose blue byte is 0, row by row through the loader's row access.
@@ -68,18 +40,9 @@ static int64_t CountInkPixels(const PackedDib* pattern, int32_t width, int32_t h
     return ink;
 }
 
-void DescribePatternFile(const char* name, PatternFacts* facts)
+void DescribePatternFile(const char* path, PatternFacts* facts)
 {
     memset(facts, 0, sizeof *facts);
-    char path[kPathSize];
-    if (!PatternFolderPath(path, name)) {
-        facts->refusal = "its path is longer than 255 characters";
-        return;
-    }
-    if (!IsPlainFileName(name)) {
-        facts->refusal = "it is not a plain file name, and the plug-in looks in its pattern folder only";
-        return;
-    }
     // As LoadPattern24 does it, keeping the loader's reason and the file's
     // own bits per pixel.
     const char* why = nullptr;
@@ -105,4 +68,19 @@ void DescribePatternFile(const char* name, PatternFacts* facts)
         return;
     }
     facts->readable = 1;
+}
+
+void DescribePatternInFolder(const char* name, PatternFacts* facts)
+{
+    memset(facts, 0, sizeof *facts);
+    char path[kPathSize];
+    if (!PatternFolderPath(path, name)) {
+        facts->refusal = "its path is longer than 255 characters";
+        return;
+    }
+    if (!IsPlainFileName(name)) {
+        facts->refusal = "it is not a plain file name, and the plug-in looks in its pattern folder only";
+        return;
+    }
+    DescribePatternFile(path, facts);
 }

@@ -10,12 +10,10 @@
 // The folder and its files' paths are plugin/pattern_folder.h's PatternFolderPath
 // (the plug-in's own rule: nowhere without a module folder).
 
-// Refuses a pattern name that is not a file in the pattern folder: one line
-// naming the folder and the nearest pattern names, or what the entry of that
-// name is when it is no regular file (a folder, a FIFO, a link to nothing),
-// ended by `ending` (".", or a hint and its full stop). 1 when the file is
-// there.
-int CheckPatternInFolder(const char* name, const char* ending);
+// 1 when a file of that name lies in the pattern folder (one the plug-in can
+// open; its content is not looked at); otherwise 0, and *why says what is
+// there instead (kNoSuchFile when nothing is: see platform/platform.h).
+int IsFileInPatternFolder(const char* name, const char** why);
 
 // What the plug-in's loader makes of a pattern file.
 struct PatternFacts {
@@ -27,6 +25,8 @@ struct PatternFacts {
     const char* refusal;  // why it cannot be used, when not readable
 };
 
-// Loads the pattern file `name` as the filter does and fills facts; a name
-// that is not plain (IsPlainFileName) is refused as the filter refuses it.
-void DescribePatternFile(const char* name, PatternFacts* facts);
+// Loads the pattern file at path as the filter does and fills facts.
+void DescribePatternFile(const char* path, PatternFacts* facts);
+// The same for the file `name` of the pattern folder; a name that is not
+// plain (IsPlainFileName) is refused as the filter refuses it.
+void DescribePatternInFolder(const char* name, PatternFacts* facts);

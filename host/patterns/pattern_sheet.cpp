@@ -75,11 +75,10 @@ static void FrameRect(SheetPixels sheet, SheetRect rect, int32_t width, uint8_t 
 }
 
 // The pattern tiled over the swatch; 0 when it cannot be loaded.
-static int PaintSwatch(const char* name, SheetRect rect, int32_t red, int32_t green, int32_t blue,
+static int PaintSwatch(const char* path, SheetRect rect, int32_t red, int32_t green, int32_t blue,
                        SheetPixels sheet)
 {
-    char path[kPathSize];
-    PackedDib* pattern = PatternFolderPath(path, name) ? LoadPattern24(path) : nullptr;
+    PackedDib* pattern = LoadPattern24(path);
     if (!pattern) return 0;
     int32_t width = 0;
     int32_t height = 0;
@@ -114,7 +113,7 @@ void PaintSheet(const SheetLayout& layout, SheetTile* tiles, int32_t red, int32_
             FrameRect(sheet, swatch, 2, kSelectedFrame);
         else
             FrameRect(sheet, swatch, 1, kFrameGrey);
-        tiles[i].painted = PaintSwatch(tiles[i].name, swatch, red, green, blue, sheet);
+        tiles[i].painted = PaintSwatch(tiles[i].path, swatch, red, green, blue, sheet);
         if (!tiles[i].painted) FillRect(sheet, swatch, kUnreadableGrey, kUnreadableGrey, kUnreadableGrey);
     }
 }

@@ -30,7 +30,7 @@ struct SheetLayout {
     int32_t height;
 };
 
-// The layout for count tiles (1 … 101), in rows of kSheetColumns.
+// The layout for count tiles (1 or more), in rows of kSheetColumns.
 SheetLayout LayoutSheet(int32_t count);
 // Tile index's swatch and the band under it for its name; the band reaches
 // half a gap into the space on either side, so longer names still fit.
@@ -46,7 +46,8 @@ struct SheetPixels {
 };
 
 struct SheetTile {
-    const char* name;  // a file in the pattern folder
+    const char* name;  // the pattern's file name, drawn under its swatch
+    const char* path;  // the file itself
     int selected;      // the pattern of the settings: framed darker and wider
     int painted;       // set by PaintSheet: 0 when the plug-in cannot read the pattern
 };

@@ -16,6 +16,10 @@ struct InputFile;
 // regular file (nothing is mapped yet), 0 for a stream. 0 with the reason
 // when it cannot be opened (missing, a folder, no access).
 int OpenInputFile(const char* path, InputFile** file, uint64_t* size, int* mapped, char (&why)[kReasonSize]);
+// Standard input, opened as OpenInputFile opens a file: mapped when it is a
+// regular file (redirected from one), else a stream. Closing it leaves the
+// process's own standard input as it is.
+int OpenStandardInput(InputFile** file, uint64_t* size, int* mapped, char (&why)[kReasonSize]);
 // Mapped files: views must begin at a multiple of this.
 uint64_t InputViewAlignment(const InputFile* file);
 // Mapped files: maps bytes [offset, offset + bytes) of the file in place of

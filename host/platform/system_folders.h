@@ -24,6 +24,12 @@ int DefaultPluginPath(char (&path)[kPathSize]);
 // message when it cannot be told.
 int DefaultSettingsFolder(char (&dir)[kPathSize]);
 
+// The user's own pattern folder, ending in the separator:
+// $XDG_DATA_HOME/zq_mesh/patterns/ natively (~/.local/share/... when that is
+// unset or not absolute), %APPDATA%\zq_mesh\patterns\ on Windows. It need not
+// exist. 0, without a message, when it cannot be told (no home folder).
+int OwnPatternFolder(char (&dir)[kPathSize]);
+
 // Makes the folder (with or without its trailing separator), and the folders
 // above it, when missing: natively for the user alone when owner_only is 1,
 // as the user's settings are. `what` names it in the messages ("settings

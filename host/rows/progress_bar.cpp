@@ -8,9 +8,10 @@
 struct ProgressState {
     int shown_percent;  // -1 before the first message
     int finished;
+    int hidden;         // the messages are followed, nothing is drawn
 };
 
-static ProgressState progress = {-1, 0};
+static ProgressState progress = {-1, 0, 0};
 
 constexpr int kBarWidth = 40;
 
@@ -32,7 +33,7 @@ static void ShowPercent(intptr_t value)
     int percent = value < 0 ? 0 : value > 100 ? 100 : static_cast<int>(value);
     if (percent == progress.shown_percent) return;
     progress.shown_percent = percent;
-    DrawBar(percent, 0);
+    if (!progress.hidden) DrawBar(percent, 0);
 }
 
 static void ShowFinished()
@@ -40,8 +41,10 @@ static void ShowFinished()
     if (progress.finished) return;
     progress.finished = 1;
     progress.shown_percent = 100;
-    DrawBar(100, 1);
+    if (!progress.hidden) DrawBar(100, 1);
 }
+
+void HideProgressBar(int hidden) { progress.hidden = hidden; }
 
 void ResetProgressBar()
 {
@@ -55,4 +58,8 @@ void ShowProgress(uintptr_t wparam, intptr_t lparam)
     if (wparam == kProgressDone) ShowFinished();
 }
 
-int ProgressBarFinished() { return progress.finished; }
+void EndProgressBar()
+{
+    // A plug-in that never reported its end still leaves the console tidy.
+    if (!progress.hidden && progress.shown_percent >= 0 && !progress.finished) fputc('\n', stderr);
+}

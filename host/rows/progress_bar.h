@@ -9,5 +9,7 @@ void ResetProgressBar();
 // One progress message's wparam and lparam (kProgressRunning with a
 // percentage, or kProgressDone).
 void ShowProgress(uintptr_t wparam, intptr_t lparam);
-// 1 once the end message has arrived.
-int ProgressBarFinished();
+// Ends the bar's line when the plug-in never reported its end.
+void EndProgressBar();
+// For every later run: 1 draws nothing (stderr is a log, or -q was given).
+void HideProgressBar(int hidden);

@@ -23,7 +23,7 @@ finish() {
 }
 
 # The files the zip must hold beside the patterns, and nothing else.
-top_level_files=(ZQ_MESH.dll zqhost.exe LIESMICH.txt README.txt)
+top_level_files=(ZQ_MESH.dll zqhost.exe LIESMICH.txt README.txt LICENSE.txt)
 
 # Unpacks the zip into a fresh folder, $package; zq then runs its host.
 unpack() {
@@ -55,6 +55,10 @@ $(diff <(echo "$expected") <(echo "$listed"))"
     cmp -s "$package/zqhost.exe" "$ZQ_BUILT_HOST" || fail "zqhost.exe is not the one built"
     diff -r "$scratch/generated" "$package/zq_mesh" >/dev/null ||
         fail "zq_mesh\\ differs from the generator's pattern set"
+    # The licence is the project's, with Windows line ends.
+    cmp -s <(tr -d '\r' <"$package/LICENSE.txt") "$(dirname "$0")/../../LICENSE" || fail "LICENSE.txt is not LICENSE"
+    [ "$(grep -c $'\r$' "$package/LICENSE.txt")" = "$(wc -l <"$package/LICENSE.txt")" ] ||
+        fail "LICENSE.txt has lines without CRLF"
     ;;
 
 notes)
@@ -100,6 +104,7 @@ version_info)
             "ProductVersion: $ZQ_VERSION" \
             "ProductName: ZQ_MESH" \
             "InternalName: $file" \
+            "LegalCopyright: Copyright (c) 2026 The ZQ_MESH authors, MIT License" \
             "OriginalFilename: $file"; do
             grep -qxF -- "$line" <<<"$info" || fail "$file: no line '$line' in:
 $info"

@@ -5,7 +5,7 @@
 //   product version: 1.2.3.0
 //   file type: dll | app | other
 //   translation: 0407 04B0
-//   FileDescription: ...        (and FileVersion, InternalName,
+//   FileDescription: ...        (and FileVersion, InternalName, LegalCopyright,
 //                                OriginalFilename, ProductName, ProductVersion)
 //
 // A string the resource lacks is printed as "(none)". Exit 0 when the file has
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     }
     printf("translation: %04X %04X\n", translation[0], translation[1]);
 
-    const wchar_t* names[] = {L"FileDescription",  L"FileVersion", L"InternalName",
+    const wchar_t* names[] = {L"FileDescription",  L"FileVersion", L"InternalName", L"LegalCopyright",
                               L"OriginalFilename", L"ProductName", L"ProductVersion"};
     for (const wchar_t* name : names) {
         wchar_t query[128];

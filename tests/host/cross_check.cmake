@@ -9,4 +9,6 @@ add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cross_check.sh)
 set_tests_properties(${name} PROPERTIES
     LABELS wine
     TIMEOUT 600
+    # Its runs with --pattern and --color make folders in the prefix's temporary folder.
+    RESOURCE_LOCK wine_shared_folders
     ENVIRONMENT "ZQHOST=$<TARGET_FILE:zqhost>;ZQ_NATIVE_ZQHOST=${ZQ_NATIVE_ZQHOST};ZQ_SCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch;${ZQ_IMAGE_TOOLS_ENVIRONMENT}")

@@ -17,6 +17,12 @@ set(ZQ_HOST_SHARED_CASES
     apply_out_dir
     apply_refusals
     apply_run_settings
+    apply_no_clobber
+    apply_option_syntax
+    apply_streams
+    apply_recursive
+    apply_pattern_sources
+    color_forms
     title
     config_round_trip
     config_pattern_check

@@ -52,6 +52,8 @@ expect_stdout() {
 expect_no_file() {
     [ ! -e "$1" ] || fail "$2: $1 exists"
 }
+# stderr as a log holds it: its lines without Windows' carriage returns.
+log_text() { tr -d '\r' <"$scratch/stderr"; }
 
 # make_pattern NAME IMAGEMAGICK-ARGS...: writes a pattern with the 40-byte
 # header the plug-in reads and sets $pattern to its file name.
@@ -177,7 +179,10 @@ interrupt_batch() {
     shift 2
     # A subshell that becomes zqhost: a plain command put in the background
     # would start with SIGINT ignored, as a script's background jobs do.
-    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" "$@" \
+    # A stderr of an earlier run must not be taken for this one's start.
+    rm -f "$scratch/stderr"
+    # With the bar each file's line comes before its work.
+    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr") &
     local launcher=$!
     for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
@@ -234,7 +239,7 @@ apply_png)
     make_source "$rel/in.png"
     zq config --settings "$rel/settings" --pattern "$pattern" --color 200,100,50
     expect_status 0 "config"
-    zq apply "$rel/in.png" "$rel/out.png" --settings "$rel/settings"
+    zq apply "$rel/in.png" "$rel/out.png" --settings "$rel/settings" --progress
     expect_status 0 "apply"
     expect_stderr "] 100%" "apply"
     expected_image "$rel/in.png" "$patterns_dir/$pattern" 200,100,50 "$rel/expected.png"
@@ -510,11 +515,12 @@ apply_in_place)
 
 apply_progress)
     # 12 rows: the plug-in reports 0, 41 and 83 before rows 0, 5 and 10, then
-    # its end; the bar is drawn once per new percentage and finished at the end.
+    # its end; the bar (--progress: stderr is a file here) is drawn once per
+    # new percentage and finished at the end.
     make_pattern clear -size 2x2 xc:white -type truecolor
     zq config --settings "$scratch/settings" --pattern "$pattern"
     "$MAGICK" -size 9x12 gradient:white-navy -depth 8 "PNG24:$scratch/in.png"
-    zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/settings"
+    zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/settings" --progress
     expect_status 0 "apply"
     percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9%\n' | tr '\n' ' ')
     [ "$percentages" = "0% 41% 83% 100% " ] || fail "progress bar showed: $percentages"
@@ -524,10 +530,30 @@ apply_progress)
     # 1000 rows: every percentage comes twice (rows 0 and 5 both give 0), and
     # is drawn once.
     "$MAGICK" -size 3x1000 xc:gray "PNG24:$scratch/tall.png"
-    zq apply "$scratch/tall.png" "$scratch/tall_out.png" --settings "$scratch/settings"
+    zq apply "$scratch/tall.png" "$scratch/tall_out.png" --settings "$scratch/settings" --progress
     expect_status 0 "apply tall"
     percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9\n' | tr '\n' ' ')
     [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "tall image's bar showed: $percentages"
+    # Into a file stderr gets one line per finished file and no bar; with -q
+    # nothing at all for a file written.
+    zq apply "$scratch/tall.png" "$scratch/tall_log.png" --settings "$scratch/settings"
+    expect_status 0 "apply into a log"
+    [ "$(log_text)" = "[1/1] $scratch/tall.png -> $scratch/tall_log.png" ] ||
+        fail "apply into a log wrote: $(od -c "$scratch/stderr" | head -5)"
+    zq apply "$scratch/tall.png" "$scratch/tall_quiet.png" --settings "$scratch/settings" -q
+    expect_status 0 "apply -q"
+    [ ! -s "$scratch/stderr" ] || fail "apply -q wrote: $err"
+    same_pixels "$scratch/tall_quiet.png" "$scratch/tall.png" "apply -q"
+    # On a terminal (a pseudo-terminal of script's) the bar comes by itself.
+    script -qec "${zqhost_launcher[*]} '$zqhost_program' apply '$scratch/tall.png' '$scratch/tall_tty.png' --settings '$scratch/settings'" \
+        /dev/null >"$scratch/terminal" 2>&1
+    status=$?
+    expect_status 0 "apply on a terminal"
+    # Wine's console puts escape sequences of its own between the characters,
+    # and in place of some spaces.
+    frames=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/terminal" | tr '\r' '\n' | tr -d ' ')
+    grep -qF "]100%" <<<"$frames" || fail "no progress bar on a terminal: $frames"
+    grep -qF "[1/1]" <<<"$frames" && fail "a log line on a terminal: $frames"
     ;;
 
 apply_stream_sizes)
@@ -705,7 +731,11 @@ errors_hostile_inputs)
         [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$ZQHOST" | tr -d ' ')" = 014c ] && limit_mib=$((4096 + 1024))
     fi
     plain_launcher=("${zqhost_launcher[@]}")
-    zqhost_launcher=(timeout 300 prlimit --as=$((limit_mib << 20)) "${plain_launcher[@]}")
+    # A sanitized build reserves its shadow memory beyond any such limit; it
+    # keeps the time limit alone.
+    as_limit=(prlimit --as=$((limit_mib << 20)))
+    [ "${ZQ_SANITIZED:-OFF}" = ON ] && as_limit=()
+    zqhost_launcher=(timeout 300 "${as_limit[@]}" "${plain_launcher[@]}")
     for entry in "${cases[@]}"; do
         IFS='|' read -r file expected line <<<"$entry"
         zq apply "$scratch/in/$file" "$scratch/out/$file.bmp" --settings "$scratch/settings"
@@ -877,6 +907,347 @@ errors_filter_rows)
     expect_stderr "0 written, 1 failed, 1 not started" "batch whose filter cannot start"
     ;;
 
+apply_no_clobber)
+    # An existing output is replaced by default, as the usual tools do; -n
+    # leaves it, says so and counts it as skipped; --dry-run tells which way
+    # each output would go and writes nothing.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 9,99,199
+    mkdir -p "$scratch/in" "$scratch/out"
+    for name in a b c; do make_source "$scratch/in/$name.png"; done
+    expected_image "$scratch/in/a.png" "$patterns_dir/$pattern" 9,99,199 "$scratch/expected.png"
+    echo "keep me" >"$scratch/out/a.png"
+    echo "keep me too" >"$scratch/keep.png"
+    plan_line() { echo "[$1/3] $scratch/in/$2.png -> $scratch/out/$2.png: $3"; }
+    # 1: the plan, without and with -n, on stdout.
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" --dry-run
+    expect_status 0 "dry run"
+    [ "$out" = "$(plan_line 1 a replaced; plan_line 2 b new; plan_line 3 c new)
+dry run: 3 files, 2 new, 1 replaced, 0 skipped; nothing was written." ] || fail "dry run printed: $out"
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" --dry-run -n
+    expect_status 0 "dry run with -n"
+    [ "$out" = "$(plan_line 1 a "skipped: exists"; plan_line 2 b new; plan_line 3 c new)
+dry run: 3 files, 2 new, 0 replaced, 1 skipped; nothing was written." ] || fail "dry run with -n printed: $out"
+    # Nothing written, not even a missing output folder or a run's folder.
+    zq apply "$scratch/in/a.png" --out-dir "$scratch/missing" --pattern "$pattern" --color red --dry-run
+    expect_status 0 "dry run into a missing folder"
+    expect_no_file "$scratch/missing" "dry run"
+    [ "$(ls "$scratch/out")" = a.png ] && [ "$(cat "$scratch/out/a.png")" = "keep me" ] ||
+        fail "a dry run wrote: $(ls "$scratch/out")"
+    [ -n "$native" ] && [ -n "$(ls "$TMPDIR")$(ls -A "$HOME")" ] && fail "a dry run left: $(ls "$TMPDIR" "$HOME")"
+    # 2: -n in a batch: the existing output stays, the others are written.
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -n
+    expect_status 0 "batch with -n"
+    [ "$(log_text)" = "$(plan_line 1 a "skipped: exists")
+[2/3] $scratch/in/b.png -> $scratch/out/b.png
+[3/3] $scratch/in/c.png -> $scratch/out/c.png
+2 written, 0 failed, 1 skipped" ] || fail "batch with -n wrote: $(log_text)"
+    [ "$(cat "$scratch/out/a.png")" = "keep me" ] || fail "-n replaced out/a.png"
+    same_pixels "$scratch/out/b.png" "$scratch/expected.png" "batch with -n"
+    # With -q only the summary, which counts what was skipped.
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -nq
+    expect_status 0 "batch with -nq"
+    [ "$(log_text)" = "0 written, 0 failed, 3 skipped" ] || fail "batch with -nq wrote: $(log_text)"
+    # 3: the single form: -n leaves the file, the default replaces it.
+    zq apply "$scratch/in/a.png" "$scratch/keep.png" --settings "$scratch/settings" --no-clobber
+    expect_status 0 "apply -n over a file"
+    [ "$(cat "$scratch/keep.png")" = "keep me too" ] || fail "apply -n replaced keep.png"
+    [ "$(log_text)" = "[1/1] $scratch/in/a.png -> $scratch/keep.png: skipped: exists" ] ||
+        fail "apply -n wrote: $(log_text)"
+    zq apply "$scratch/in/a.png" "$scratch/keep.png" --settings "$scratch/settings"
+    expect_status 0 "apply over a file"
+    same_pixels "$scratch/keep.png" "$scratch/expected.png" "apply over a file"
+    ;;
+
+apply_option_syntax)
+    # Values joined with '=', flags together, -- before file names that
+    # begin with '-'.
+    make_mesh_pattern mesh
+    make_source "$scratch/-dash.png"
+    zq config --settings="$scratch/settings" --pattern="$pattern" --color=#0a141e
+    expect_status 0 "config with values after '='"
+    expect_stdout "pattern: $pattern" "config with values after '='"
+    expect_stdout "color: 10,20,30" "config with values after '='"
+    expected_image "$scratch/-dash.png" "$patterns_dir/$pattern" 10,20,30 "$scratch/expected.png"
+    cd "$scratch" || exit 1
+    zq apply -dash.png out.png --settings=settings
+    expect_status 2 "a file name that begins with '-'"
+    expect_stderr "unknown option '-dash.png' (a file whose name begins with '-' goes after --)." "-dash.png"
+    zq apply --settings=settings -- -dash.png --out.png
+    expect_status 0 "apply -- -dash.png --out.png"
+    same_pixels ./--out.png "$scratch/expected.png" "apply -- -dash.png --out.png"
+    zq apply -nq --settings settings -- -dash.png --out.png
+    expect_status 0 "apply -nq"
+    [ ! -s "$scratch/stderr" ] || fail "apply -nq wrote: $err"
+    zq apply --settings=settings --out-dir=outputs --dry-run=yes -- -dash.png
+    expect_status 2 "a flag with a value"
+    expect_stderr "option --dry-run takes no value." "a flag with a value"
+    ;;
+
+apply_streams)
+    # - as IN reads standard input: PNG and JPEG through a pipe, any format
+    # from a file redirected to it, each the same as from the file; - as OUT
+    # writes standard output in the --format given, byte for byte the file
+    # the name would get, and nothing at all for a run that fails.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,50,10
+    make_source "$scratch/source.png"
+    "$MAGICK" "$scratch/source.png" "PNG24:$scratch/in.png"
+    "$MAGICK" "$scratch/source.png" -quality 90 "JPEG:$scratch/in.jpg"
+    "$MAGICK" "$scratch/source.png" "BMP3:$scratch/in.bmp"
+    "$MAGICK" "$scratch/source.png" -compress lzw "TIFF:$scratch/in.tif"
+    for row in "in.png PNG" "in.jpg JPEG" "in.bmp BMP" "in.tif TIFF"; do
+        read -r input format <<<"$row"
+        zq apply "$scratch/$input" "$scratch/$input.file.png" --settings "$scratch/settings"
+        expect_status 0 "$input from its file"
+        zq apply - "$scratch/$input.redirected.png" --settings "$scratch/settings" <"$scratch/$input"
+        expect_status 0 "$input redirected to standard input"
+        cmp -s "$scratch/$input.redirected.png" "$scratch/$input.file.png" || fail "$input redirected differs"
+        zq apply - "$scratch/$input.piped.png" --settings "$scratch/settings" < <(cat "$scratch/$input")
+        case "$input" in
+        in.png | in.jpg)
+            expect_status 0 "$input through a pipe"
+            cmp -s "$scratch/$input.piped.png" "$scratch/$input.file.png" || fail "$input through a pipe differs"
+            ;;
+        *)
+            expect_status 3 "$input through a pipe"
+            expect_stderr "cannot read the input image '-': a $format file is read only from a regular file" \
+                "$input through a pipe"
+            expect_no_file "$scratch/$input.piped.png" "$input through a pipe"
+            ;;
+        esac
+    done
+    for format in png bmp jpg tif; do
+        zq apply "$scratch/in.png" "$scratch/file.$format" --settings "$scratch/settings"
+        zq apply "$scratch/in.png" - --format "$format" --settings "$scratch/settings"
+        expect_status 0 "standard output as $format"
+        cmp -s "$scratch/stdout" "$scratch/file.$format" || fail "standard output as $format differs from the file"
+    done
+    # Both at once.
+    zq apply - - --format=bmp --settings "$scratch/settings" < <(cat "$scratch/in.jpg")
+    expect_status 0 "from a pipe into a pipe"
+    same_pixels "$scratch/stdout" "$scratch/in.jpg.file.png" "from a pipe into a pipe"
+    # A run that fails sends nothing.
+    echo "not an image" >"$scratch/bad.png"
+    zq apply "$scratch/bad.png" - --format png --settings "$scratch/settings"
+    expect_status 3 "a failed run to standard output"
+    [ ! -s "$scratch/stdout" ] || fail "a failed run wrote $(stat -c %s "$scratch/stdout") bytes to standard output"
+    # A reader that goes away: the run fails with the reason, and leaves no
+    # temporary file.
+    "$MAGICK" -size 2000x1500 xc:gray +noise Random -depth 8 "PNG24:$scratch/large.png"
+    "${zqhost_launcher[@]}" "$zqhost_program" apply "$scratch/large.png" - --format bmp --settings "$scratch/settings" \
+        2>"$scratch/stderr" | head -c 100 >/dev/null
+    status=${PIPESTATUS[0]}
+    err=$(tr '\r' '\n' <"$scratch/stderr")
+    expect_status 4 "standard output closed early"
+    expect_stderr "cannot write the output image '-': the reader of standard output has gone." "closed early"
+    [ -n "$native" ] && [ -n "$(ls "$TMPDIR")" ] && fail "standard output closed early left: $(ls "$TMPDIR")"
+    # A terminal is no place for an image.
+    script -qec "${zqhost_launcher[*]} '$zqhost_program' apply '$scratch/in.png' - --format png --settings '$scratch/settings'" \
+        /dev/null >"$scratch/terminal" 2>&1
+    status=$?
+    expect_status 4 "standard output on a terminal"
+    # (Wine's console also breaks the line at its width.)
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/terminal" | tr -d ' \r\n' |
+        grep -qE "standardoutputisa(terminal|console);redirectit" ||
+        fail "standard output on a terminal: $(cat "$scratch/terminal")"
+    ;;
+
+apply_recursive)
+    # -r takes folders: the image files of each one's tree, mirrored under
+    # --out-dir; hidden entries and other files left out, links to folders
+    # not followed, the refusals holding across the tree.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 60,180,20
+    tree="$scratch/tree"
+    mkdir -p "$tree/sub/deeper" "$tree/.hidden" "$tree/empty" "$scratch/elsewhere"
+    make_source "$tree/a.png"
+    "$MAGICK" "$tree/a.png" -flop "BMP3:$tree/sub/b.bmp"
+    "$MAGICK" "$tree/a.png" -flip -compress lzw "TIFF:$tree/sub/deeper/c.TIF"
+    echo "notes" >"$tree/notes.txt"
+    make_source "$tree/.hidden.png"
+    make_source "$tree/.hidden/inside.png"
+    make_source "$scratch/elsewhere/linked.png"
+    ln -s "$scratch/elsewhere" "$tree/link"
+    zq apply -r "$tree" --out-dir "$scratch/mirror" --format png --settings "$scratch/settings"
+    expect_status 0 "apply -r"
+    [ "$(cd "$scratch/mirror" && find . -type f | sort | tr '\n' ' ')" = "./a.png ./sub/b.png ./sub/deeper/c.png " ] ||
+        fail "apply -r wrote: $(cd "$scratch/mirror" && find . | sort | tr '\n' ' ')"
+    [ "$(log_text)" = "[1/3] $tree/a.png -> $scratch/mirror/a.png
+[2/3] $tree/sub/b.bmp -> $scratch/mirror/sub/b.png
+[3/3] $tree/sub/deeper/c.TIF -> $scratch/mirror/sub/deeper/c.png
+3 written, 0 failed" ] || fail "apply -r wrote: $(log_text)"
+    for file in a.png sub/b.bmp sub/deeper/c.TIF; do
+        expected_image "$tree/$file" "$patterns_dir/$pattern" 60,180,20 "$scratch/expected.png"
+        same_pixels "$scratch/mirror/${file%.*}.png" "$scratch/expected.png" "apply -r: $file"
+    done
+    # A wildcard matches in every folder of the tree, whatever the extension.
+    zq apply -r "$tree/*.bmp" --out-dir "$scratch/bmps" --settings "$scratch/settings"
+    expect_status 0 "apply -r with a wildcard"
+    [ "$(cd "$scratch/bmps" && find . -type f)" = ./sub/b.bmp ] || fail "apply -r '*.bmp' wrote: $(find "$scratch/bmps")"
+    # The output folder inside the tree is not walked, so a second run takes
+    # the same files.
+    for run in first second; do
+        zq apply --recursive "$tree" --out-dir "$tree/done" --settings "$scratch/settings"
+        expect_status 0 "apply -r into the tree, $run run"
+        grep -qxF "3 written, 0 failed" <<<"$(log_text)" || fail "apply -r into the tree, $run run: $(log_text)"
+    done
+    expect_no_file "$tree/done/done" "apply -r into the tree"
+    # Refused before any work: the tree onto itself, two files of one folder
+    # into one name, a folder without -r, -r without --out-dir.
+    zq apply -r "$tree" --out-dir "$tree" --settings "$scratch/settings"
+    expect_status 4 "the tree onto itself"
+    expect_stderr "refused before any work: $tree/a.png would be written over the input $tree/a.png" "onto itself"
+    cp "$tree/sub/b.bmp" "$tree/sub/deeper/c.bmp"
+    zq apply -r "$tree/sub" --out-dir "$scratch/clash" --format jpg --settings "$scratch/settings"
+    expect_status 4 "two files into one name"
+    expect_stderr "$tree/sub/deeper/c.bmp and $tree/sub/deeper/c.TIF would both be written to $scratch/clash/deeper/c.jpg" \
+        "two files into one name"
+    expect_no_file "$scratch/clash" "two files into one name"
+    zq apply "$tree" --out-dir "$scratch/plain" --settings "$scratch/settings"
+    expect_status 3 "a folder without -r"
+    expect_stderr "'$tree' is a folder: -r (--recursive) takes the image files of its tree." "a folder without -r"
+    zq apply -r "$tree/empty" --out-dir "$scratch/none" --settings "$scratch/settings"
+    expect_status 3 "a tree without images"
+    expect_stderr "no image file in the tree of '$tree/empty'" "a tree without images"
+    zq apply -r "$tree" "$scratch/x.png"
+    expect_status 2 "-r without --out-dir"
+    ;;
+
+color_forms)
+    # Every form --color takes gives the components the settings hold; what
+    # is none of them is refused naming the forms.
+    rows=(
+        "10,20,30 10,20,30"           # 1: R,G,B
+        "#0a141E 10,20,30"            # 2: #RRGGBB in either case
+        "#ABC 170,187,204"            # 3: #RGB, each digit doubled
+        "darkorange 255,140,0"        # 4: a CSS name
+        "RebeccaPurple 102,51,153"    # 5: letter case not counting
+        "grey 128,128,128"            # 6: CSS's grey, not X11's
+    )
+    for row in "${rows[@]}"; do
+        read -r text components <<<"$row"
+        zq config --settings "$scratch/settings" --color "$text"
+        expect_status 0 "--color $text"
+        expect_stdout "color: $components" "--color $text"
+    done
+    for text in "#12" "orangish" "300,0,0" "0x102030"; do
+        zq config --settings "$scratch/settings" --color "$text"
+        expect_status 2 "--color $text"
+        expect_stderr "--color wants R,G,B (each 0 to 255), #RRGGBB, #RGB or a CSS colour name such as red or darkorange, not '$text'." \
+            "--color $text"
+    done
+    # The sheet's ink in a named colour.
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/mesh1.bmp" "$copy_patterns/"
+    zq patterns --plugin "$plugin_copy" --settings "$scratch/settings" --sheet "$scratch/sheet.png" --color=navy
+    expect_status 0 "patterns --color=navy"
+    navy=$("$MAGICK" "$scratch/sheet.png" -fill white +opaque "rgb(0,0,128)" -fill black -opaque "rgb(0,0,128)" \
+        -negate -format '%[fx:mean*w*h]' info:)
+    [ "${navy%.*}" -gt 100 ] || fail "the sheet has $navy navy pixels"
+    ;;
+
+apply_pattern_sources)
+    # A pattern by name without .bmp, by path, and from the user's own pattern
+    # folder: each used as the plug-in's own, the plug-in's folder left as it
+    # is, the run's folder gone afterwards. (Its runs have folders of their
+    # own; under Wine the cases that look at run folders or at the user's
+    # folder take turns, see CMakeLists.txt.)
+    temp_dir=$(run_temp_dir)
+    before=$(run_folders)
+    make_mesh_pattern mesh
+    make_source "$scratch/in.png"
+    expected_image "$scratch/in.png" "$patterns_dir/$pattern" 30,60,90 "$scratch/expected_mesh.png"
+    zq apply "$scratch/in.png" "$scratch/by_name.png" --pattern "${pattern%.bmp}" --color 30,60,90 --settings "$scratch/s"
+    expect_status 0 "--pattern without .bmp"
+    same_pixels "$scratch/by_name.png" "$scratch/expected_mesh.png" "--pattern without .bmp"
+    # By path, absolute and relative: a 3 x 2 pattern of its own.
+    mkdir -p "$scratch/mine"
+    "$MAGICK" -size 3x2 xc:white -fill black -draw 'point 1,0' -draw 'point 2,1' -type truecolor \
+        "BMP3:$scratch/mine/corner.bmp"
+    expected_image "$scratch/in.png" "$scratch/mine/corner.bmp" 30,60,90 "$scratch/expected_corner.png"
+    shipped_before=$(ls "$patterns_dir" | grep -v '^zqtest_')
+    zq apply "$scratch/in.png" "$scratch/by_path.png" --pattern "$scratch/mine/corner.bmp" --color 30,60,90 \
+        --settings "$scratch/s"
+    expect_status 0 "--pattern PATH"
+    same_pixels "$scratch/by_path.png" "$scratch/expected_corner.png" "--pattern PATH"
+    (
+        cd "$scratch" || exit 1
+        zq apply in.png by_relative_path.png --pattern=./mine/corner.bmp --color 30,60,90 --settings s
+        expect_status 0 "--pattern ./PATH"
+        [ "$failures" -eq 0 ]
+    ) || failures=$((failures + 1))
+    same_pixels "$scratch/by_relative_path.png" "$scratch/expected_corner.png" "--pattern ./PATH"
+    [ "$(ls "$patterns_dir" | grep -v '^zqtest_')" = "$shipped_before" ] || fail "the plug-in's folder changed"
+    # A missing file is refused, an unreadable one before any work.
+    zq apply "$scratch/in.png" "$scratch/refused.png" --pattern "$scratch/mine/absent.bmp" --settings "$scratch/s"
+    expect_status 2 "--pattern of a missing file"
+    expect_stderr "no pattern file '$scratch/mine/absent.bmp'" "--pattern of a missing file"
+    printf 'BM not a bitmap' >"$scratch/mine/broken.bmp"
+    zq apply "$scratch/in.png" "$scratch/refused.png" --pattern "$scratch/mine/broken.bmp" --settings "$scratch/s" \
+        --progress
+    expect_status 8 "--pattern of an unreadable file"
+    expect_stderr "the filter could not start: the pattern '$scratch/mine/broken.bmp' is unreadable: " "unreadable"
+    grep -qF '%' <<<"$err" && fail "work was done for an unreadable pattern"
+    expect_no_file "$scratch/refused.png" "refused patterns"
+    # The user's own folder: listed after the plug-in's, found by name, by
+    # config and by the run that reads those settings.
+    if [ -n "$native" ]; then
+        own_dir="$HOME/.local/share/zq_mesh/patterns"
+    else
+        own_dir="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')")/zq_mesh/patterns"
+    fi
+    own_name="${pattern_prefix}own.bmp"
+    mkdir -p "$own_dir"
+    created_patterns+=("$own_dir/$own_name")
+    cp "$scratch/mine/corner.bmp" "$own_dir/$own_name"
+    make_plugin_copy plugin
+    cp "$ZQ_PLUGIN_DIR/zq_mesh/mesh1.bmp" "$ZQ_PLUGIN_DIR/zq_mesh/dots2.bmp" "$copy_patterns/"
+    zq config --settings "$scratch/own" --plugin "$plugin_copy" --pattern "${own_name%.bmp}" --color 30,60,90
+    expect_status 0 "config --pattern of the user's folder"
+    expect_stdout "pattern: $own_name" "config --pattern of the user's folder"
+    expect_stderr "is in your own pattern folder: zqhost apply finds it there" "config --pattern of the user's folder"
+    zq patterns --settings "$scratch/own" --plugin "$plugin_copy"
+    expect_status 0 "patterns with the user's folder"
+    listing=$out
+    own_heading=$(grep -n "^your own patterns in " <<<"$listing" | cut -d: -f1)
+    own_line=$(grep -nF "* $own_name " <<<"$listing" | cut -d: -f1)
+    [ -n "$own_heading" ] && [ -n "$own_line" ] && [ "$own_line" -gt "$own_heading" ] &&
+        [ "$(grep -n " dots2.bmp " <<<"$listing" | cut -d: -f1)" -lt "$own_heading" ] ||
+        fail "the user's pattern is not listed and marked after the plug-in's: $listing"
+    zq apply "$scratch/in.png" "$scratch/by_settings.png" --settings "$scratch/own" --plugin "$plugin_copy"
+    expect_status 0 "apply with the user's pattern in the settings"
+    same_pixels "$scratch/by_settings.png" "$scratch/expected_corner.png" "apply with the user's pattern"
+    zq apply "$scratch/in.png" "$scratch/by_own_name.png" --settings "$scratch/s" --plugin "$plugin_copy" \
+        --pattern "$own_name" --color 30,60,90
+    expect_status 0 "apply --pattern of the user's folder"
+    same_pixels "$scratch/by_own_name.png" "$scratch/expected_corner.png" "apply --pattern of the user's folder"
+    # The sheet has three tiles: the two of the plug-in's folder, then the user's.
+    zq patterns --settings "$scratch/own" --plugin "$plugin_copy" --sheet "$scratch/sheet.png" --color 30,60,90
+    expect_status 0 "patterns --sheet with the user's folder"
+    [ "$("$IDENTIFY" -format '%wx%h' "$scratch/sheet.png")" = 352x150 ] ||
+        fail "sheet size: $("$IDENTIFY" -format '%wx%h' "$scratch/sheet.png")"
+    "$MAGICK" -size 96x96 xc:white "PNG24:$scratch/white.png"
+    expected_image "$scratch/white.png" "$scratch/mine/corner.bmp" 30,60,90 "$scratch/expected_swatch.png"
+    "$MAGICK" "$scratch/sheet.png" -crop "96x96+240+16" +repage "$scratch/own_swatch.png"
+    same_pixels "$scratch/own_swatch.png" "$scratch/expected_swatch.png" "the user's pattern on the sheet"
+    # A pattern from elsewhere is found by config only in the user's folder.
+    zq config --settings "$scratch/own" --plugin "$plugin_copy" --pattern corner
+    expect_status 2 "config --pattern of neither folder"
+    expect_stderr "(nearest: " "config --pattern of neither folder"
+    [ -n "$native" ] && [ -n "$(ls "$TMPDIR")" ] && fail "run folders left: $(ls "$TMPDIR")"
+    # Interrupted with a pattern by path: the run's folder goes (on Windows,
+    # which keeps a loaded plug-in's file, with the next run).
+    "$MAGICK" -size 3000x2000 plasma:fractal -seed 7 -depth 8 "PNG24:$scratch/large.png"
+    mkdir -p "$scratch/many"
+    copies=6
+    [ -n "$native" ] && copies=60
+    for n in $(seq 1 "$copies"); do ln -f "$scratch/large.png" "$scratch/many/large$n.png"; done
+    interrupt_batch "$scratch/many_out" INT --settings "$scratch/s" --pattern "$scratch/mine/corner.bmp"
+    [ -z "$native" ] && zq apply "$scratch/in.png" "$scratch/after.png" --settings "$scratch/s" --color 1,2,3
+    [ "$(run_folders)" = "$before" ] || fail "run folders left: $(comm -13 <(echo "$before") <(run_folders))"
+    ;;
+
 title)
     zq title
     expect_status 0 "title"
@@ -967,7 +1338,7 @@ errors_images)
     expect_stderr "cannot read the input image" "text as input"
     expect_no_file "$scratch/out.png" "input errors"
     # Output: status 4, found before any work (no progress bar).
-    zq apply "$scratch/in.png" "$scratch/out.gif" --settings "$scratch/settings"
+    zq apply "$scratch/in.png" "$scratch/out.gif" --settings "$scratch/settings" --progress
     expect_status 4 "unsupported output format"
     expect_stderr "use a name ending in .png, .bmp, .jpg, .jpeg, .tif or .tiff" "unsupported output format"
     grep -qF '%' <<<"$err" && fail "work was done for an unsupported output format"
@@ -1056,7 +1427,7 @@ apply_batch)
     make_unreadable "$scratch/in/second.png"
     "$MAGICK" "$scratch/in/first.png" -flop "BMP3:$scratch/in/third.bmp"
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
-        --out-dir "$scratch/out" --settings "$scratch/settings"
+        --out-dir "$scratch/out" --settings "$scratch/settings" --progress
     expect_status 3 "batch with an unreadable file"
     for line in "[1/3] $scratch/in/first.png -> $scratch/out/first.png" \
         "[2/3] $scratch/in/second.png -> $scratch/out/second.png" \
@@ -1086,6 +1457,24 @@ apply_batch)
     zq apply "$scratch/in/first.png" "$scratch/in/third.bmp" --out-dir "$scratch/all" --settings "$scratch/settings"
     expect_status 0 "batch without failures"
     grep -qxF "2 written, 0 failed" <<<"$err" || fail "batch summary: $err"
+
+    # Into a log: a line per file once it is done, after the error of one
+    # that failed; with -q the error and the summary alone.
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" --out-dir "$scratch/log" \
+        --settings "$scratch/settings"
+    expect_status 3 "batch into a log"
+    read_error=$(log_text | grep -F "cannot read the input image")
+    expected_log="[1/3] $scratch/in/first.png -> $scratch/log/first.png
+$read_error
+[2/3] $scratch/in/second.png -> $scratch/log/second.png: failed
+[3/3] $scratch/in/third.bmp -> $scratch/log/third.bmp
+2 written, 1 failed"
+    [ "$(log_text)" = "$expected_log" ] || fail "batch into a log wrote: $(log_text)"
+    zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" --out-dir "$scratch/quiet" \
+        --settings "$scratch/settings" -q
+    expect_status 3 "batch with -q"
+    [ "$(log_text)" = "$read_error
+2 written, 1 failed" ] || fail "batch with -q wrote: $(log_text)"
     ;;
 
 apply_wildcards)
@@ -1138,7 +1527,7 @@ apply_out_dir)
     # it is written with a trailing slash.
     echo "a file" >"$scratch/plain"
     for out_dir in "$scratch/plain" "$scratch/plain/"; do
-        zq apply "$scratch/in.png" --out-dir "$out_dir" --settings "$scratch/settings"
+        zq apply "$scratch/in.png" --out-dir "$out_dir" --settings "$scratch/settings" --progress
         expect_status 4 "output folder that is a file: $out_dir"
         expect_stderr "is a file" "output folder that is a file: $out_dir"
         grep -qF '%' <<<"$err" && fail "work was done for an output folder that is a file: $out_dir"
@@ -1169,7 +1558,8 @@ apply_refusals)
         "two inputs, one output"
     # 3: two formats meeting in one with --format.
     "$MAGICK" "$scratch/in/a.png" "BMP3:$scratch/in/a.bmp"
-    zq apply "$scratch/in/a.png" "$scratch/in/a.bmp" --out-dir "$scratch/out" --format jpg --settings "$scratch/settings"
+    zq apply "$scratch/in/a.png" "$scratch/in/a.bmp" --out-dir "$scratch/out" --format jpg --settings "$scratch/settings" \
+        --progress
     expect_status 4 "two formats, one output"
     expect_stderr "would both be written to $scratch/out/a.jpg" "two formats, one output"
     grep -qF '%' <<<"$err" && fail "work was done for a refused batch"
@@ -1471,7 +1861,15 @@ help_and_version)
     zq --version
     expect_status 0 "--version"
     version=$(sed -n 's/^project(zq_mesh VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
-    [ "$out" = "zqhost $version" ] || fail "--version printed '$out', not 'zqhost $version'"
+    [ "$(head -n 1 <<<"$out")" = "zqhost $version" ] || fail "--version printed '$out', not 'zqhost $version' first"
+    expect_stdout "Copyright (c) 2026 The ZQ_MESH authors" "--version"
+    grep -q "^MIT License: " <<<"$out" || fail "--version names no licence: $out"
+    # apply's usage names the formats this build reads and writes, as its
+    # messages do (GIF and WebP are told apart but not read).
+    zq help apply
+    expect_stdout "This build reads PNG, BMP, JPEG or TIFF files and writes .png, .bmp, .jpg, .jpeg, .tif or .tiff." \
+        "help apply"
+    grep -qiE "gif|webp|anything else" <<<"$out" && fail "help apply names formats it does not read: $out"
     zq help
     expect_status 0 "help"
     for command in apply config patterns options title help; do

@@ -44,3 +44,10 @@ foreach(case ${ZQ_NATIVE_HOST_TEST_CASES})
         TIMEOUT 120
         ENVIRONMENT "ZQ_NATIVE=1;ZQ_SANITIZED=${ZQ_SANITIZE};ZQ_HOSTILE_FILES=$<TARGET_FILE:make-hostile-files>;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch;${ZQ_IMAGE_TOOLS_ENVIRONMENT}")
 endforeach()
+
+# The bash completion over the native zqhost.
+add_test(NAME native.host.completion COMMAND bash ${CMAKE_SOURCE_DIR}/tests/host/completion_tests.sh)
+set_tests_properties(native.host.completion PROPERTIES
+    LABELS native-host
+    TIMEOUT 60
+    ENVIRONMENT "ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch")

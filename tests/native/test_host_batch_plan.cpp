@@ -52,37 +52,58 @@ TEST(Wildcard, LongRunsOfStarsStayLinearEnough)
     EXPECT_TRUE(MatchesWildcard(pattern.c_str(), (name + "b").c_str()));
 }
 
-// A folder listing for the planner: folder as written -> file names, in the
-// order the system might give them.
-std::map<std::string, std::vector<std::string>> folders;
-int ListFake(const std::string& folder, std::vector<std::string>* names)
+// A folder tree for the planner: folder as written -> its files and its
+// sub-folders, in the order the system might give them.
+struct FakeFolder {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+std::map<std::string, FakeFolder> folders;
+int ListFake(const std::string& folder, std::vector<std::string>* files, std::vector<std::string>* subfolders)
 {
     auto found = folders.find(folder);
     if (found == folders.end()) return 0;
-    *names = found->second;
+    *files = found->second.files;
+    *subfolders = found->second.folders;
     return 1;
+}
+int IsFakeFolder(const std::string& path)
+{
+    return folders.count(path) || folders.count(path + "/");
+}
+// Paths compared as the system would: here "./" and "" name the same folder.
+std::string AbsoluteFake(const std::string& path)
+{
+    return path.compare(0, 2, "./") == 0 ? "/work/" + path.substr(2) : "/work/" + path;
 }
 
 struct Expansion {
     PlanResult result;
     std::vector<std::string> inputs;
+    std::vector<std::string> relatives;
     std::string err;
 };
 
-Expansion Expand(std::vector<std::string> arguments)
+Expansion Expand(std::vector<std::string> arguments, int recursive = 0, const std::string& out_dir = "")
 {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     Expansion expansion;
+    InputSearch search = {recursive, out_dir, ListFake, IsFakeFolder, AbsoluteFake};
+    std::vector<BatchInput> inputs;
     testing::internal::CaptureStderr();
-    expansion.result = ExpandInputs(argv.data(), static_cast<int>(argv.size()), ListFake, &expansion.inputs);
+    expansion.result = ExpandInputs(argv.data(), static_cast<int>(argv.size()), search, &inputs);
     expansion.err = testing::internal::GetCapturedStderr();
+    for (const BatchInput& input : inputs) {
+        expansion.inputs.push_back(input.path);
+        expansion.relatives.push_back(input.relative);
+    }
     return expansion;
 }
 
 TEST(ExpandInputs, WildcardsBecomeTheMatchingFilesSortedAndTheRestStays)
 {
-    folders = {{"in/", {"b.png", "C.PNG", "a.png", "notes.txt", "a.png.old"}}, {"", {"z.tif", "y.tif"}}};
+    folders = {{"in/", {{"b.png", "C.PNG", "a.png", "notes.txt", "a.png.old"}, {"sub"}}}, {"", {{"z.tif", "y.tif"}, {}}}};
     Expansion expansion = Expand({"first.bmp", "in/*.png", "*.tif", "missing.png"});
     ASSERT_EQ(kPlanOk, expansion.result) << expansion.err;
     // Each argument in its place; a wildcard's files by name, case not counting.
@@ -93,7 +114,7 @@ TEST(ExpandInputs, WildcardsBecomeTheMatchingFilesSortedAndTheRestStays)
 
 TEST(ExpandInputs, RefusesWildcardsInFoldersAndWildcardsMatchingNothing)
 {
-    folders = {{"in/", {"a.png"}}};
+    folders = {{"in/", {{"a.png"}, {}}}};
     Expansion in_folder = Expand({"i*/a.png"});
     EXPECT_EQ(kPlanBadWildcard, in_folder.result);
     EXPECT_NE(std::string::npos, in_folder.err.find("'i*/a.png'"));
@@ -104,6 +125,57 @@ TEST(ExpandInputs, RefusesWildcardsInFoldersAndWildcardsMatchingNothing)
 
     // The lister reports an unreadable folder itself; the planner stops there.
     EXPECT_EQ(kPlanNoInput, Expand({"absent/*.png"}).result);
+
+    // A folder is an input only with -r.
+    Expansion folder = Expand({"in"});
+    EXPECT_EQ(kPlanNoInput, folder.result);
+    EXPECT_NE(std::string::npos, folder.err.find("'in' is a folder: -r (--recursive)")) << folder.err;
+}
+
+// The tree of the recursion cases: images and other files at two depths, a
+// folder of images that is the output folder, an empty folder.
+void UseTree()
+{
+    folders = {
+        {"tree/", {{"b.JPG", "a.png", "notes.txt", "anim.gif"}, {"z", "Deeper", "out", "empty"}}},
+        {"tree/Deeper/", {{"c.tif", "d.jpeg"}, {"more"}}},
+        {"tree/Deeper/more/", {{"e.bmp"}, {}}},
+        {"tree/z/", {{"f.png"}, {}}},
+        {"tree/out/", {{"a.png"}, {}}},
+        {"tree/empty/", {{}, {}}},
+        {"photos/", {{"p.png"}, {}}},
+    };
+}
+
+TEST(ExpandInputs, RecursionTakesTheImagesOfTheTreeFolderByFolder)
+{
+    UseTree();
+    Expansion walked = Expand({"tree", "photos/p.png"}, 1, "tree/out");
+    ASSERT_EQ(kPlanOk, walked.result) << walked.err;
+    // A folder's files by name (formats read only), then its sub-folders by
+    // name, leaving out the output folder; a file argument stays as it is.
+    EXPECT_EQ((std::vector<std::string>{"tree/a.png", "tree/b.JPG", "tree/Deeper/c.tif", "tree/Deeper/d.jpeg",
+                                        "tree/Deeper/more/e.bmp", "tree/z/f.png", "photos/p.png"}),
+              walked.inputs);
+    const std::string s(1, kPathSeparator);
+    EXPECT_EQ((std::vector<std::string>{"a.png", "b.JPG", "Deeper" + s + "c.tif", "Deeper" + s + "d.jpeg",
+                                        "Deeper" + s + "more" + s + "e.bmp", "z" + s + "f.png", "p.png"}),
+              walked.relatives);
+
+    // A wildcard matches in every folder of its tree, whatever the extension.
+    Expansion matched = Expand({"tree/*.t??"}, 1, "elsewhere");
+    ASSERT_EQ(kPlanOk, matched.result) << matched.err;
+    EXPECT_EQ((std::vector<std::string>{"tree/notes.txt", "tree/Deeper/c.tif"}), matched.inputs);
+
+    // Without the output folder left out, its files are inputs too.
+    EXPECT_EQ(7u, Expand({"tree/"}, 1, "other").inputs.size());
+
+    Expansion empty = Expand({"tree/empty"}, 1);
+    EXPECT_EQ(kPlanNoInput, empty.result);
+    EXPECT_NE(std::string::npos, empty.err.find("no image file in the tree of 'tree/empty'")) << empty.err;
+    Expansion unmatched = Expand({"tree/*.webp"}, 1);
+    EXPECT_EQ(kPlanNoInput, unmatched.result);
+    EXPECT_NE(std::string::npos, unmatched.err.find("matches '*.webp'")) << unmatched.err;
 }
 
 TEST(OutputNameFor, KeepsFormatsWrittenAndOtherwiseTakesTheFormatsExtension)
@@ -124,14 +196,14 @@ TEST(OutputNameFor, KeepsFormatsWrittenAndOtherwiseTakesTheFormatsExtension)
         {"in.d/raw", kFormatTiff, "raw.tif"},        // 8: a dot in a folder is no extension
         {".png", kFormatBmp, ".png.bmp"},            // 9: a leading dot starts the name
         {"in/C:pic\\x.bmp", kFormatPng, "C:pic\\x.png"}, // 10: natively a colon and a backslash are in the name
+        {"sub/deeper/x.gif", kFormatNone, "sub/deeper/x.png"},  // 11: a relative path keeps its folders
     };
-    for (const Case& c : cases) EXPECT_EQ(c.output, OutputNameFor(c.input, c.format)) << c.input;
-}
-
-// Paths compared as the system would: here "./" and "" name the same folder.
-std::string AbsoluteFake(const std::string& path)
-{
-    return path.compare(0, 2, "./") == 0 ? "/work/" + path.substr(2) : "/work/" + path;
+    for (const Case& c : cases) {
+        // Cases 1 to 10 are inputs as given, of which the name counts.
+        std::string input = c.input;
+        if (&c - cases < 10) input = FileNameOf(c.input);
+        EXPECT_EQ(c.output, OutputNameFor(input, c.format)) << c.input;
+    }
 }
 
 struct Planned {
@@ -140,8 +212,11 @@ struct Planned {
     std::string err;
 };
 
-Planned Plan(const std::vector<std::string>& inputs, const std::string& out_dir, ImageFormat format)
+// Inputs given as files: each goes under its own name.
+Planned Plan(const std::vector<std::string>& paths, const std::string& out_dir, ImageFormat format)
 {
+    std::vector<BatchInput> inputs;
+    for (const std::string& path : paths) inputs.push_back({path, FileNameOf(path.c_str())});
     Planned planned;
     testing::internal::CaptureStderr();
     planned.result = PlanOutputs(inputs, out_dir, format, AbsoluteFake, &planned.jobs);
@@ -202,6 +277,30 @@ TEST(PlanOutputs, RefusesAnOutputOverAnInputAndTwoInputsSharingAnOutput)
         EXPECT_NE(std::string::npos, planned.err.find("refused before any work: ")) << planned.err;
         EXPECT_NE(std::string::npos, planned.err.find(c.message)) << planned.err;
     }
+}
+
+TEST(PlanOutputs, ATreeIsMirroredUnderTheFolderAndItsRefusalsHoldAcrossIt)
+{
+    UseTree();
+    const std::string s(1, kPathSeparator);
+    std::vector<BatchInput> inputs = {{"tree/Deeper/c.tif", "Deeper" + s + "c.tif"}, {"tree/a.png", "a.png"}};
+    std::vector<BatchJob> jobs;
+    ASSERT_EQ(kPlanOk, PlanOutputs(inputs, "mirror/", kFormatJpeg, AbsoluteFake, &jobs));
+    EXPECT_EQ("mirror/Deeper/c.jpg", jobs[0].output);
+    EXPECT_EQ("mirror/a.jpg", jobs[1].output);
+
+    // Two files of one folder meeting in one name, deep in the tree.
+    inputs = {{"t/x/p.png", "x" + s + "p.png"}, {"t/x/p.tif", "x" + s + "p.tif"}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kPlanRefused, PlanOutputs(inputs, "o", kFormatBmp, AbsoluteFake, &jobs));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("t/x/p.png and t/x/p.tif would both be written to o")) << err;
+    // The tree mirrored onto itself: each output is its input.
+    inputs = {{"t/a.png", "a.png"}, {"t/x/b.png", "x" + s + "b.png"}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kPlanRefused, PlanOutputs(inputs, "t", kFormatNone, AbsoluteFake, &jobs));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("would be written over the input t/a.png")) << err;
 }
 
 }  // namespace

@@ -88,6 +88,52 @@ TEST(HostCommandLine, OtherCommandsAndTheirOptions)
     EXPECT_EQ(kCommandNone, list.line.help_topic);
 }
 
+TEST(HostCommandLine, ValuesJoinedWithEqualsAndShortFlagsBundled)
+{
+    Parsed joined = Parse({"apply", "in.png", "--out-dir=out", "--color=#ff8000", "--format=tif", "-nq", "-r",
+                           "--pattern=./my.bmp", "--threads=2", "--dry-run"});
+    ASSERT_TRUE(joined.ok) << joined.err;
+    EXPECT_STREQ("out", joined.line.out_dir);
+    EXPECT_EQ(kFormatTiff, joined.line.format);
+    EXPECT_EQ(255, joined.line.red);
+    EXPECT_EQ(128, joined.line.green);
+    EXPECT_EQ(0, joined.line.blue);
+    EXPECT_EQ(1, joined.line.no_clobber);
+    EXPECT_EQ(1, joined.line.quiet);
+    EXPECT_EQ(1, joined.line.recursive);
+    EXPECT_EQ(1, joined.line.dry_run);
+    EXPECT_EQ(2, joined.line.threads);
+    // A name with a folder part is a path, kept as written.
+    EXPECT_STREQ("./my.bmp", joined.line.pattern);
+
+    // An '=' in a value given as the next word is part of it.
+    Parsed spaced = Parse({"config", "--settings", "a=b", "--pattern", "mesh1"});
+    ASSERT_TRUE(spaced.ok) << spaced.err;
+    EXPECT_STREQ("a=b", spaced.line.settings);
+    EXPECT_STREQ("mesh1", spaced.line.pattern);
+}
+
+TEST(HostCommandLine, DoubleDashEndsTheOptionsAndDashIsAStream)
+{
+    // After -- every word is a file, even one that looks like an option.
+    Parsed dashed = Parse({"apply", "--progress", "--", "-dash.jpg", "--out-dir", "x.png", "-"});
+    ASSERT_FALSE(dashed.ok);  // three files without --out-dir
+    Parsed named = Parse({"apply", "--out-dir", "out", "--", "-dash.jpg", "--help", "--"});
+    ASSERT_TRUE(named.ok) << named.err;
+    EXPECT_EQ(kCommandApply, named.line.command);
+    EXPECT_EQ((std::vector<std::string>{"-dash.jpg", "--help", "--"}), named.files);
+
+    // - as IN and as OUT; writing to standard output needs --format.
+    Parsed piped = Parse({"apply", "-", "-", "--format", "png"});
+    ASSERT_TRUE(piped.ok) << piped.err;
+    EXPECT_EQ(std::vector<std::string>{"-"}, piped.files);
+    EXPECT_STREQ("-", piped.line.output);
+    EXPECT_EQ(kFormatPng, piped.line.format);
+    Parsed from_stdin = Parse({"apply", "-", "out.jpg", "--progress"});
+    ASSERT_TRUE(from_stdin.ok) << from_stdin.err;
+    EXPECT_EQ(1, from_stdin.line.progress_bar);
+}
+
 struct Refusal {
     std::vector<std::string> words;
     const char* problem;  // in the first line
@@ -117,10 +163,24 @@ TEST(HostCommandLine, RefusalsPrintTheProblemAndTheUsageOfThatCommandOnly)
         {{"config", "--color", "256,0,0"}, "--color wants R,G,B", "usage: zqhost config"},
         {{"config", "--color", "1,2"}, "--color wants R,G,B", "usage: zqhost config"},
         {{"config", "--color", "-1,0,0"}, "--color wants R,G,B", "usage: zqhost config"},
-        {{"config", "--pattern", "../x.bmp"}, "--pattern wants a file name", "usage: zqhost config"},
-        {{"config", "--pattern", std::string(256, 'a')}, "--pattern wants", "usage: zqhost config"},
+        {{"config", "--pattern", std::string(256, 'a')}, "--pattern wants a pattern name", "usage: zqhost config"},
         {{"patterns", "--sheet", "sheet.bmp"}, "--sheet wants a file name ending in .png", "usage: zqhost patterns"},
         {{"help", "nothing"}, "unknown command 'nothing'", "usage: zqhost help"},                // 24
+        {{"apply", "in.png", "-"}, "standard output (-) needs --format", "usage: zqhost apply"},
+        {{"apply", "a", "b.png", "--format=png"}, "--format goes with --out-dir", "usage: zqhost apply"},
+        {{"apply", "-", "--out-dir", "o"}, "standard input (-) has no name", "usage: zqhost apply"},
+        {{"apply", "d", "b.png", "-r"}, "-r (--recursive) needs --out-dir", "usage: zqhost apply"},  // 28
+        {{"apply", "a", "b", "-q", "--progress"}, "exclude each other", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--quiet", "-q"}, "-q is given twice", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--dry-run=yes"}, "--dry-run takes no value", "usage: zqhost apply"},
+        {{"apply", "a", "b", "-nx"}, "unknown option '-nx'", "usage: zqhost apply"},          // 32
+        {{"apply", "-dash.jpg", "b"}, "goes after --", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--color="}, "--color wants R,G,B", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--out-dir"}, "--out-dir needs a value", "usage: zqhost apply"},
+        {{"config", "-n"}, "-n does not belong to config", "usage: zqhost config"},           // 36
+        {{"apply", "a", "b", "--pattern", "dir/"}, "--pattern wants the path of a file", "usage: zqhost apply"},
+        {{"config", "--pattern", "../x.bmp"}, "config writes a pattern name", "usage: zqhost config"},
+        {{"config", "--pattern="}, "--pattern wants a pattern name", "usage: zqhost config"},
     };
     const char* usages[] = {"usage: zqhost apply", "usage: zqhost config", "usage: zqhost patterns",
                             "usage: zqhost title", "usage: zqhost options", "usage: zqhost help",

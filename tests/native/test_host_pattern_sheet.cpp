@@ -49,7 +49,9 @@ TEST(PatternSheet, SwatchesTileThePatternInTheFillColour)
         {255, 255, 254, "FwwFwwFw", "wFFwFFwF"},  // 2: average 254: still white
         {255, 255, 255, "FbbFbbFb", "bFFbFFbF"},  // 3: a white fill on black
     };
-    SheetTile tiles[2] = {{"p.bmp", 0, 0}, {"bad.bmp", 1, 0}};
+    const std::string good = dir + "zq_mesh/p.bmp";
+    const std::string bad = dir + "zq_mesh/bad.bmp";
+    SheetTile tiles[2] = {{"p.bmp", good.c_str(), 0, 0}, {"bad.bmp", bad.c_str(), 1, 0}};
     SheetLayout layout = LayoutSheet(2);
     size_t stride = 3 * static_cast<size_t>(layout.width);
     for (const Case& c : cases) {

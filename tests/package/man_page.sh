@@ -41,7 +41,7 @@ commands=$("$ZQHOST" help 2>&1 | awk '/^commands:/ { inside = 1; next } inside &
 [ -n "$commands" ] || fail "zqhost help lists no commands"
 
 synopsis=$(section SYNOPSIS)
-option_entries=$(section OPTIONS | grep -E '^       --' | sed 's/^       //')
+option_entries=$(section OPTIONS | grep -E '^       -' | sed 's/^       //')
 for command in $commands; do
     usage=$(usage_of "$command")
     # The usage lines: "usage: zqhost ..." and the lines lined up under it.
@@ -51,13 +51,18 @@ for command in $commands; do
 
     described=$(entry COMMANDS "$command")
     [ -n "$described" ] || { fail "COMMANDS has no entry for $command"; continue; }
-    # The options: "  --name VALUE   help", the value left out for a switch.
-    while read -r option value; do
+    # The options: "  --name VALUE   help", the value left out for a switch,
+    # "-x, " before the name of one with a short form.
+    while read -r short option value; do
+        [ "$short" = - ] && short="" || short="$short, "
         [[ "$described" =~ (^|[^-a-z])"$option"([^-a-z]|$) ]] ||
             fail "the COMMANDS entry of $command does not name $option"
-        grep -qxF -- "$option${value:+ $value}" <<<"$option_entries" ||
-            fail "OPTIONS has no entry '$option${value:+ $value}'"
-    done < <(sed -n '/^options:/,$ s/^  \(--[^ ]*\( [^ ][^ ]*\)\{0,1\}\)  .*/\1/p' <<<"$usage")
+        grep -qxF -- "$short$option${value:+ $value}" <<<"$option_entries" ||
+            fail "OPTIONS has no entry '$short$option${value:+ $value}'"
+    done < <(sed -n '/^options:/,$ {
+        s/^  \(-[a-zA-Z]\), \(--[^ ]*\( [^ ][^ ]*\)\{0,1\}\)  .*/\1 \2/p
+        s/^  \(--[^ ]*\( [^ ][^ ]*\)\{0,1\}\)  .*/- \1/p
+    }' <<<"$usage")
 done
 
 # No command in the page that zqhost lacks; --version is an option of its own.

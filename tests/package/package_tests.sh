@@ -117,6 +117,7 @@ check_files() {
                 "usr/lib/zq_mesh/libzq_mesh.so.$ZQ_VERSION" \
                 usr/share/doc/zq-mesh/README.md usr/share/doc/zq-mesh/copyright \
                 usr/share/doc/zq-mesh/changelog.gz usr/share/man/man1/zqhost.1.gz \
+                usr/share/bash-completion/completions/zqhost \
                 "$plugin_path" "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pkgconfig/zq-mesh.pc"
             generated_patterns | sed 's|^|usr/lib/zq_mesh/zq_mesh/|'
         } | LC_ALL=C sort
@@ -142,6 +143,15 @@ check_files() {
     cmp -s "$ZQ_SOURCE_DIR/include/zq_mesh.h" "$root/usr/include/zq_mesh.h" || fail "the header differs"
     cmp -s "$ZQ_SOURCE_DIR/README.md" "$root/usr/share/doc/zq-mesh/README.md" || fail "the README differs"
     cmp -s "$ZQ_SOURCE_DIR/packaging/deb/copyright" "$root/usr/share/doc/zq-mesh/copyright" || fail "copyright differs"
+    cmp -s "$ZQ_SOURCE_DIR/packaging/zqhost.bash-completion" "$root/usr/share/bash-completion/completions/zqhost" ||
+        fail "the bash completion differs from packaging/zqhost.bash-completion"
+    # The licence, in Debian's machine-readable form: the MIT (Expat) text of LICENSE.
+    grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+        "$root/usr/share/doc/zq-mesh/copyright" || fail "copyright is not in the machine-readable format"
+    # The text of the last License paragraph, its continuation lines unfolded.
+    cmp -s <(awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+        "$root/usr/share/doc/zq-mesh/copyright" | sed 's/^ //; s/^\.$//') <(tail -n +5 "$ZQ_SOURCE_DIR/LICENSE") ||
+        fail "copyright's licence text is not LICENSE's"
     zcat "$root/usr/share/man/man1/zqhost.1.gz" | cmp -s "$ZQ_SOURCE_DIR/packaging/zqhost.1" - ||
         fail "the manual page differs from packaging/zqhost.1"
     zcat "$root/usr/share/doc/zq-mesh/changelog.gz" | head -n 1 | grep -qF "zq-mesh ($ZQ_VERSION)" ||
@@ -211,7 +221,8 @@ case_installed_run() {
 
     installed_zq --version
     expect_status 0 "--version"
-    [ "$out" = "zqhost $ZQ_VERSION" ] || fail "--version printed '$out'"
+    [ "$(head -n 1 <<<"$out")" = "zqhost $ZQ_VERSION" ] || fail "--version printed '$out'"
+    grep -qF "MIT License" <<<"$out" || fail "--version names no licence: $out"
 
     installed_zq title
     expect_status 0 title
@@ -248,6 +259,20 @@ case_installed_run() {
         expected_image "$scratch/in/$input" "$installed_patterns/dots2.bmp" 200,40,0 "$scratch/expected/$input.png"
         same_pixels "$scratch/expected/$input.png" "$scratch/out/batch/$input" "the batch's $input"
     done
+
+    # The installed completion offers the installed patterns, found from the
+    # installed zqhost as zqhost finds them.
+    local completed
+    completed=$(
+        HOME="$scratch/home"
+        source "$root/usr/share/bash-completion/completions/zqhost"
+        COMP_WORDS=("$root/usr/bin/zqhost" apply --pattern mesh)
+        COMP_CWORD=3
+        _zqhost
+        printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' '
+    )
+    [ "$completed" = "$(generated_patterns | grep '^mesh' | LC_ALL=C sort | tr '\n' ' ')" ] ||
+        fail "the installed completion offers '$completed' for --pattern mesh"
 
     # What the loader brought in: the installed library, and nothing of the
     # source or build folders.

@@ -10,20 +10,27 @@
 #include <cstdlib>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
-// A name a wildcard takes: a file (or a link to one), not a folder, a device
-// or a pipe, and not hidden (a leading dot, which also leaves out . and ..).
-static int IsListedFile(DIR* dir, const dirent* entry)
+// What an entry is: a file (or a link to one), a folder (not a link to one),
+// or neither (a device, a pipe, a link to a folder, a dangling link).
+enum EntryKind { kEntryOther, kEntryFile, kEntryFolder };
+
+static EntryKind KindOf(DIR* dir, const dirent* entry)
 {
-    if (entry->d_name[0] == '.') return 0;
-    if (entry->d_type == DT_REG) return 1;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return 0;
-    struct stat info;
-    return fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    if (entry->d_type == DT_REG) return kEntryFile;
+    if (entry->d_type == DT_DIR) return kEntryFolder;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return kEntryOther;
+    struct stat own;
+    if (fstatat(dirfd(dir), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) return kEntryOther;
+    if (S_ISDIR(own.st_mode)) return kEntryFolder;
+    struct stat target;
+    if (fstatat(dirfd(dir), entry->d_name, &target, 0) != 0) return kEntryOther;
+    return S_ISREG(target.st_mode) ? kEntryFile : kEntryOther;
 }
 
-int ListFolderFiles(const std::string& folder, std::vector<std::string>* names)
+int ListFolder(const std::string& folder, std::vector<std::string>* files, std::vector<std::string>* folders)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) {
@@ -32,10 +39,21 @@ int ListFolderFiles(const std::string& folder, std::vector<std::string>* names)
                     error == ENOENT ? "it does not exist" : DescribeSystemError(static_cast<unsigned long>(error)));
         return 0;
     }
-    while (const dirent* entry = readdir(dir))
-        if (IsListedFile(dir, entry)) names->push_back(entry->d_name);
+    while (const dirent* entry = readdir(dir)) {
+        // Hidden: a leading dot, which also leaves out . and ..
+        if (entry->d_name[0] == '.') continue;
+        EntryKind kind = KindOf(dir, entry);
+        if (kind == kEntryFile) files->push_back(entry->d_name);
+        if (kind == kEntryFolder) folders->push_back(entry->d_name);
+    }
     closedir(dir);
     return 1;
+}
+
+int IsFolderPath(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The path's parts between slashes, empty ones left out.

@@ -27,16 +27,10 @@ static int Refuse(int file, const char* reason, char (&why)[kReasonSize])
     return 0;
 }
 
-int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
+// Takes the open descriptor: a folder is refused, a regular file is mapped,
+// anything else is read as a stream, waiting for its bytes.
+static int UseOpenFile(int file, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
 {
-    *opened = nullptr;
-    *size = 0;
-    *mapped = 0;
-    int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0) {
-        SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(errno)));
-        return 0;
-    }
     struct stat info = {};
     if (fstat(file, &info) != 0) return Refuse(file, DescribeSystemError(static_cast<unsigned long>(errno)), why);
     if (S_ISDIR(info.st_mode)) return Refuse(file, "it is a folder", why);
@@ -53,6 +47,34 @@ int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* map
     *mapped = S_ISREG(info.st_mode);
     *size = *mapped ? static_cast<uint64_t>(info.st_size) : 0;
     return 1;
+}
+
+int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
+    *size = 0;
+    *mapped = 0;
+    int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) {
+        SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(errno)));
+        return 0;
+    }
+    return UseOpenFile(file, opened, size, mapped, why);
+}
+
+int OpenStandardInput(InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
+    *size = 0;
+    *mapped = 0;
+    // A copy of the descriptor, which the input closes as its own.
+    int file = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (file < 0) {
+        SetReason(why, "%s", errno == EBADF ? "there is no standard input"
+                                            : DescribeSystemError(static_cast<unsigned long>(errno)));
+        return 0;
+    }
+    return UseOpenFile(file, opened, size, mapped, why);
 }
 
 uint64_t InputViewAlignment(const InputFile* file) { return file->alignment; }

@@ -13,6 +13,7 @@
 #include "host/platform/system_folders.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,38 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
     return 1;
 }
 
+int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize])
+{
+    memset(output, 0, sizeof *output);
+    struct stat info;
+    if (fstat(STDOUT_FILENO, &info) != 0) return SetReason(why, "there is no standard output");
+    if (isatty(STDOUT_FILENO)) return SetReason(why, "standard output is a terminal; redirect it to a file or a pipe");
+    const char* folder = getenv("TMPDIR");
+    if (!folder || !folder[0]) folder = "/tmp";
+    size_t length = strlen(folder);
+    const char* separator = folder[length - 1] == '/' ? "" : "/";
+    if (length + strlen(separator) + sizeof kTemporaryName > kOutputPathSize)
+        return SetReason(why, "the temporary folder '%s' is too long", folder);
+    snprintf(output->temporary_path, sizeof output->temporary_path, "%s%s%s", folder, separator, kTemporaryName);
+    snprintf(output->final_path, sizeof output->final_path, "-");
+    // A reader that goes away makes the copy fail with a message, rather
+    // than end the program before it has removed its temporary file.
+    signal(SIGPIPE, SIG_IGN);
+    HoldInterrupts();
+    int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
+    int error = errno;
+    if (descriptor >= 0) SetPendingOutput(output->temporary_path);
+    ReleaseInterrupts();
+    if (descriptor < 0) {
+        output->temporary_path[0] = '\0';
+        return SetReason(why, "cannot make a temporary file in '%s': %s", folder,
+                         DescribeSystemError(static_cast<unsigned long>(error)));
+    }
+    output->handle = HandleOf(descriptor);
+    output->to_standard_output = 1;
+    return 1;
+}
+
 int OpenOutputForWriting(OutputFile* output, char (&why)[kReasonSize])
 {
     if (!output->handle) {
@@ -178,7 +211,8 @@ static int CloseOutput(OutputFile* output, int complete, char (&why)[kReasonSize
     int descriptor = DescriptorOf(*output);
     output->handle = nullptr;
     int error = 0;
-    if (complete && output->temporary_path[0]) {
+    // A copy for standard output goes once copied: it need not reach the disk.
+    if (complete && output->temporary_path[0] && !output->to_standard_output) {
         if (TakeModeOfReplaced(descriptor, output->final_path) != 0 || fsync(descriptor) != 0) error = errno;
     }
     if (close(descriptor) != 0 && !error && complete) error = errno;
@@ -198,12 +232,53 @@ static int OutputFolderExists(const OutputFile& output)
     return IsFolder(folder);
 }
 
+// Renames unless the destination exists: in one step where the file system
+// can, else by a second link to the file, which fails alike.
+static int RenameKeepingExisting(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 1;
+    if (errno != EINVAL && errno != ENOSYS) return 0;
+    if (link(from, to) != 0) return 0;
+    unlink(from);
+    return 1;
+}
+
+// The whole temporary file to stdout, from its start.
+static int CopyToStandardOutput(int descriptor, char (&why)[kReasonSize])
+{
+    fflush(stdout);
+    static uint8_t piece[1 << 16];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = pread(descriptor, piece, sizeof piece, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(errno)));
+        if (got == 0) return 1;
+        offset += got;
+        for (ssize_t sent = 0; sent < got;) {
+            ssize_t written = write(STDOUT_FILENO, piece + sent, static_cast<size_t>(got - sent));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0 && errno == EPIPE) return SetReason(why, "the reader of standard output has gone");
+            if (written <= 0)
+                return SetReason(why, "%s", DescribeSystemError(static_cast<unsigned long>(written < 0 ? errno : ENOSPC)));
+            sent += written;
+        }
+    }
+}
+
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 {
+    if (output->to_standard_output) {
+        if (!output->handle) return SetReason(why, "the file is not open");
+        if (!CopyToStandardOutput(DescriptorOf(*output), why)) return 0;
+        AbandonOutputFile(output);
+        return 1;
+    }
     if (!CloseOutput(output, 1, why)) return 0;
     if (!output->temporary_path[0]) return 1;
     HoldInterrupts();
-    int renamed = rename(output->temporary_path, output->final_path) == 0;
+    int renamed = output->keep_existing ? RenameKeepingExisting(output->temporary_path, output->final_path)
+                                        : rename(output->temporary_path, output->final_path) == 0;
     int error = errno;
     if (renamed) {
         pending_output[0] = '\0';
@@ -211,8 +286,10 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
     }
     ReleaseInterrupts();
     if (renamed) return 1;
-    SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(static_cast<unsigned long>(error))
-                                                     : "its folder no longer exists");
+    if (error == EEXIST) SetReason(why, "a file of that name came meanwhile, which --no-clobber leaves");
+    else
+        SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(static_cast<unsigned long>(error))
+                                                         : "its folder no longer exists");
     return 0;
 }
 

@@ -11,17 +11,63 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The files of the folder, and with depth 1 those of its folders too, which
+// then go; a deeper folder is not the run's and stays.
+static void RemoveEntries(int parent, const char* name, int depth)
+{
+    int descriptor = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) return;
+    DIR* folder = fdopendir(descriptor);
+    if (!folder) {
+        close(descriptor);
+        return;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
+        // unlinkat refuses a folder, which is emptied first at depth 1.
+        if (unlinkat(dirfd(folder), entry->d_name, 0) == 0 || depth == 0) continue;
+        RemoveEntries(dirfd(folder), entry->d_name, depth - 1);
+        unlinkat(dirfd(folder), entry->d_name, AT_REMOVEDIR);
+    }
+    closedir(folder);
+}
 
 void RemoveRunFolder(const char* dir)
 {
-    if (DIR* folder = opendir(dir)) {
-        // Files only; unlinkat refuses a folder, which stays, as on Windows.
-        while (const dirent* entry = readdir(folder))
-            if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) unlinkat(dirfd(folder), entry->d_name, 0);
-        closedir(folder);
-    }
+    RemoveEntries(AT_FDCWD, dir, 1);
     rmdir(dir);
+}
+
+int PlaceFileInRunFolder(const char* source, const char* destination)
+{
+    // The link holds the source's absolute path: the run may change folders.
+    char* target = realpath(source, nullptr);
+    if (!target) {
+        ReportError("cannot find '%s': %s.", source, DescribeSystemError(static_cast<unsigned long>(errno)));
+        return 0;
+    }
+    int linked = symlink(target, destination) == 0;
+    int error = errno;
+    free(target);
+    if (!linked)
+        ReportError("cannot link '%s' into the run's folder: %s.", source,
+                    DescribeSystemError(static_cast<unsigned long>(error)));
+    return linked;
+}
+
+int MakeRunSubfolder(const char* dir, const char* name, char (&path)[kPathSize])
+{
+    if (!BuildPath(path, dir, name, "/")) {
+        ReportError("the run's folder '%s' is too long for its pattern folder.", dir);
+        return 0;
+    }
+    if (mkdir(path, 0700) == 0) return 1;
+    ReportError("cannot make the folder '%s': %s.", path, DescribeSystemError(static_cast<unsigned long>(errno)));
+    return 0;
 }
 
 int MakeRunFolder(char (&dir)[kPathSize])

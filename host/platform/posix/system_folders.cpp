@@ -102,6 +102,23 @@ int DefaultSettingsFolder(char (&dir)[kPathSize])
     return 0;
 }
 
+int OwnPatternFolder(char (&dir)[kPathSize])
+{
+    // As for the settings: $XDG_DATA_HOME only when it is absolute.
+    const char* data = getenv("XDG_DATA_HOME");
+    char base[PATH_MAX];
+    if (data && data[0] == '/') {
+        snprintf(base, sizeof base, "%s", data);
+    } else {
+        const char* home = HomeFolder();
+        if (!home) return 0;
+        snprintf(base, sizeof base, "%s%s.local/share", home, home[strlen(home) - 1] == '/' ? "" : "/");
+    }
+    size_t length = strlen(base);
+    const char* separator = base[length - 1] == '/' ? "" : "/";
+    return BuildPath(dir, base, separator, "zq_mesh/patterns/");
+}
+
 int EnsureFolder(const char* folder, const char* what, int owner_only)
 {
     // Without its trailing slash, so that a file of that name is seen.

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
-int ListFolderFiles(const std::string& folder, std::vector<std::string>* names)
+#include <cstring>
+
+int ListFolder(const std::string& folder, std::vector<std::string>* files, std::vector<std::string>* folders)
 {
     // Every entry is listed and the caller matches the names itself: the
     // system's own matching also compares the short 8.3 names, by which
@@ -23,11 +25,24 @@ int ListFolderFiles(const std::string& folder, std::vector<std::string>* names)
         return 0;
     }
     do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) continue;
-        names->push_back(found.cFileName);
+        DWORD attributes = found.dwFileAttributes;
+        if (attributes & FILE_ATTRIBUTE_HIDDEN) continue;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            files->push_back(found.cFileName);
+            continue;
+        }
+        // A folder that is a link or a junction (a reparse point) is not walked.
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) folders->push_back(found.cFileName);
     } while (FindNextFileA(handle, &found));
     FindClose(handle);
     return 1;
+}
+
+int IsFolderPath(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string AbsolutePathOf(const std::string& path)

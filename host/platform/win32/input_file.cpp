@@ -16,22 +16,10 @@ struct InputFile {
     uint64_t alignment;
 };
 
-int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
+// Takes the open handle: a disk file is mapped, anything else is read as a
+// stream.
+static int UseOpenFile(HANDLE file, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
 {
-    *opened = nullptr;
-    *size = 0;
-    *mapped = 0;
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetReason(why, "it is a folder");
-        return 0;
-    }
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        SetReason(why, "%s", DescribeSystemError(GetLastError()));
-        return 0;
-    }
     LARGE_INTEGER file_size = {};
     int disk = GetFileType(file) == FILE_TYPE_DISK;
     InputFile* input = static_cast<InputFile*>(calloc(1, sizeof(InputFile)));
@@ -49,6 +37,42 @@ int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* map
     *mapped = disk;
     *size = disk ? static_cast<uint64_t>(file_size.QuadPart) : 0;
     return 1;
+}
+
+int OpenInputFile(const char* path, InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
+    *size = 0;
+    *mapped = 0;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetReason(why, "it is a folder");
+        return 0;
+    }
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        SetReason(why, "%s", DescribeSystemError(GetLastError()));
+        return 0;
+    }
+    return UseOpenFile(file, opened, size, mapped, why);
+}
+
+int OpenStandardInput(InputFile** opened, uint64_t* size, int* mapped, char (&why)[kReasonSize])
+{
+    *opened = nullptr;
+    *size = 0;
+    *mapped = 0;
+    // A copy of the handle, which the input closes as its own.
+    HANDLE standard = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE file = nullptr;
+    if (standard == INVALID_HANDLE_VALUE || !standard ||
+        !DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &file, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        SetReason(why, "there is no standard input");
+        return 0;
+    }
+    return UseOpenFile(file, opened, size, mapped, why);
 }
 
 uint64_t InputViewAlignment(const InputFile* file) { return file->alignment; }

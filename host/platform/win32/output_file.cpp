@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +65,31 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
         output->temporary_path[0] = '\0';
         return 0;
     }
+    return 1;
+}
+
+int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize])
+{
+    memset(output, 0, sizeof *output);
+    HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (standard == INVALID_HANDLE_VALUE || !standard) return SetReason(why, "there is no standard output");
+    DWORD mode = 0;
+    if (GetConsoleMode(standard, &mode))
+        return SetReason(why, "standard output is a console; redirect it to a file or a pipe");
+    char folder[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) return SetReason(why, "cannot find the temporary folder");
+    snprintf(output->final_path, sizeof output->final_path, "-");
+    HoldInterrupts();
+    int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
+    DWORD error = GetLastError();
+    if (made) pending_output = output;
+    ReleaseInterrupts();
+    if (!made) {
+        output->temporary_path[0] = '\0';
+        return SetReason(why, "cannot make a temporary file in '%s': %s", folder, DescribeSystemError(error));
+    }
+    output->to_standard_output = 1;
     return 1;
 }
 
@@ -145,6 +171,34 @@ static int OutputFolderExists(const OutputFile& output)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The whole temporary file to stdout, from its start, through the handle
+// open for writing it (which reads too).
+static int CopyToStandardOutput(OutputFile* output, char (&why)[kReasonSize])
+{
+    fflush(stdout);
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(output->handle, &size)) return SetReason(why, "%s", DescribeSystemError(GetLastError()));
+    HANDLE standard = GetStdHandle(STD_OUTPUT_HANDLE);
+    static uint8_t piece[1 << 16];
+    for (uint64_t offset = 0; offset < static_cast<uint64_t>(size.QuadPart);) {
+        uint64_t rest = static_cast<uint64_t>(size.QuadPart) - offset;
+        DWORD wanted = rest < sizeof piece ? static_cast<DWORD>(rest) : static_cast<DWORD>(sizeof piece);
+        if (!ReadOutputAt(output, offset, piece, wanted)) return SetReason(why, "the temporary file could not be read");
+        offset += wanted;
+        for (DWORD sent = 0; sent < wanted;) {
+            DWORD written = 0;
+            if (!WriteFile(standard, piece + sent, wanted - sent, &written, nullptr) || written == 0) {
+                DWORD error = GetLastError();
+                if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED)
+                    return SetReason(why, "the reader of standard output has gone");
+                return SetReason(why, "%s", written == 0 && !error ? "the disk is full" : DescribeSystemError(error));
+            }
+            sent += written;
+        }
+    }
+    return 1;
+}
+
 // The temporary file takes the access list of the file it is to replace, so
 // that the output keeps who may read and write it; a new file has its
 // folder's. Only when they differ: set alike, an access list would still be
@@ -169,11 +223,21 @@ static void TakeAccessOfReplaced(const OutputFile& output)
 
 int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
 {
+    if (output->to_standard_output) {
+        if (!output->handle) return SetReason(why, "the file is not open");
+        if (!CopyToStandardOutput(output, why)) return 0;
+        AbandonOutputFile(output);
+        return 1;
+    }
     if (!CloseTemporaryFile(output, why)) return 0;
     TakeAccessOfReplaced(*output);
-    if (!MoveFileExA(output->temporary_path, output->final_path, MOVEFILE_REPLACE_EXISTING)) {
+    DWORD replace = output->keep_existing ? 0 : MOVEFILE_REPLACE_EXISTING;
+    if (!MoveFileExA(output->temporary_path, output->final_path, replace)) {
         DWORD error = GetLastError();
-        SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            SetReason(why, "a file of that name came meanwhile, which --no-clobber leaves");
+        else
+            SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
         return 0;
     }
     SetPendingOutput(nullptr);

@@ -65,6 +65,15 @@ int DefaultSettingsFolder(char (&dir)[kPathSize])
     return 0;
 }
 
+int OwnPatternFolder(char (&dir)[kPathSize])
+{
+    char app_data[MAX_PATH];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, app_data))) return 0;
+    size_t length = strlen(app_data);
+    const char* separator = length > 0 && app_data[length - 1] == '\\' ? "" : "\\";
+    return BuildPath(dir, app_data, separator, "zq_mesh\\patterns\\");
+}
+
 int EnsureFolder(const char* folder, const char* what, int)
 {
     // Absolute (SHCreateDirectoryExA wants it so) and without its trailing

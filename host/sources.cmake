@@ -22,6 +22,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/apply/apply.cpp
     host/apply/batch_plan.cpp
     host/apply/run_settings.cpp
+    host/apply/shard.cpp
     host/apply/wildcard.cpp
     host/cli/color_text.cpp
     host/cli/command_line.cpp

@@ -73,6 +73,42 @@ static int UsageError(const CommandDescription* command, const char* format, ...
     return 0;
 }
 
+// 0 … INT32_MAX in decimal digits alone (leading zeros allowed, as a
+// script's printf may give them); *rest is where the digits end.
+static int ParseCount(const char* text, const char** rest, int32_t* value)
+{
+    long long number = 0;
+    const char* digit = text;
+    for (; *digit >= '0' && *digit <= '9'; ++digit) {
+        number = number * 10 + (*digit - '0');
+        if (number > INT32_MAX) return 0;
+    }
+    if (digit == text) return 0;
+    *rest = digit;
+    *value = static_cast<int32_t>(number);
+    return 1;
+}
+
+// --shard K/N: part K, counted from 0 as a Kubernetes job's completion index
+// and a Slurm array's task id are, of N parts.
+static int ParseShard(const CommandDescription* command, const char* value, HostCommandLine* line)
+{
+    const char* slash = nullptr;
+    const char* end = nullptr;
+    int32_t index = 0;
+    int32_t count = 0;
+    if (!ParseCount(value, &slash, &index) || *slash != '/' || !ParseCount(slash + 1, &end, &count) || *end)
+        return UsageError(command, "--shard wants K/N, part K (0 to N-1) of N parts, such as 0/4; not '%s'.", value);
+    if (count < 1) return UsageError(command, "--shard %s: N, the number of parts, must be 1 or more.", value);
+    if (index >= count)
+        return UsageError(command, "--shard %s: K counts from 0, so the parts of %d are 0/%d to %d/%d.", value,
+                          static_cast<int>(count), static_cast<int>(count), static_cast<int>(count - 1),
+                          static_cast<int>(count));
+    line->shard_index = index;
+    line->shard_count = count;
+    return 1;
+}
+
 // Stores the value of an option that takes one.
 static int TakeOptionValue(const CommandDescription* command, const OptionDescription& option,
                            const char* value, HostCommandLine* line, const char** color)
@@ -108,6 +144,7 @@ static int TakeOptionValue(const CommandDescription* command, const OptionDescri
         if (!ParseWholeNumber(value, kMaxThreads, &line->threads))
             return UsageError(command, "--threads wants a whole number from 1 to %d, not '%s'.", kMaxThreads, value);
         return 1;
+    case kOptionShard: return ParseShard(command, value, line);
     case kOptionQuality:
         if (!ParseWholeNumber(value, 100, &line->jpeg_quality))
             return UsageError(command, "--quality wants a whole number from 1 to 100, not '%s'.", value);
@@ -168,6 +205,8 @@ static int CheckApplyFiles(const CommandDescription* command, HostCommandLine* l
         return 1;
     }
     if (line->recursive) return UsageError(command, "-r (--recursive) needs --out-dir DIR to mirror the folders in.");
+    if (line->shard_count)
+        return UsageError(command, "--shard splits a batch: it needs inputs with --out-dir DIR, not IN OUT.");
     if (line->file_count < 2)
         return UsageError(command, "apply needs an input and an output image, or --out-dir DIR.");
     if (line->file_count > 2)

@@ -28,6 +28,8 @@ struct HostCommandLine {
     int recursive;              // apply -r: folders as inputs, their trees mirrored under out_dir
     int no_clobber;             // apply -n: an existing output is skipped
     int dry_run;                // apply --dry-run: the plan printed, nothing written
+    int32_t shard_index;        // apply --shard K/N: K, 0 … N-1
+    int32_t shard_count;        // apply --shard K/N: N, 1 …; 0 when not given
     int stop_on_error;          // apply --stop-on-error (--keep-going is the default)
     int quiet;                  // apply -q: nothing but errors and the summary on stderr
     int progress_bar;           // apply --progress: the bar whatever stderr is

@@ -16,6 +16,8 @@ static const OptionDescription kOptions[] = {
     {"--color", '\0', "COLOR", kOptionColor, "the fill colour: R,G,B (each 0 to 255), #RRGGBB, #RGB or a CSS name"},
     {"--force", '\0', nullptr, kOptionForce, "write a pattern name that is not in the pattern folders"},
     {"--no-clobber", 'n', nullptr, kOptionNoClobber, "leave an existing output as it is (skipped: exists)"},
+    {"--shard", '\0', "K/N", kOptionShard,
+     "do part K (0 to N-1) of N of the inputs, for N machines that share the work"},
     {"--dry-run", '\0', nullptr, kOptionDryRun, "print each input, its output and what would happen; write nothing"},
     {"--keep-going", '\0', nullptr, kOptionKeepGoing, "go on with the next file when one fails (the default)"},
     {"--stop-on-error", '\0', nullptr, kOptionStopOnError, "stop at the first file that fails"},
@@ -44,7 +46,7 @@ static const OptionDescription kOptions[] = {
 static const CommandDescription kCommands[] = {
     {"apply", kCommandApply, -1,
      kOptionOutDir | kOptionFormat | kOptionRecursive | kOptionPattern | kOptionColor | kOptionNoClobber |
-         kOptionDryRun | kOptionKeepGoing | kOptionStopOnError | kOptionQuiet | kOptionProgress | kOptionThreads |
+         kOptionShard | kOptionDryRun | kOptionKeepGoing | kOptionStopOnError | kOptionQuiet | kOptionProgress | kOptionThreads |
          kOptionQuality | kOptionSubsampling | kOptionCompression | kOptionKeepOrientation | kOptionPage |
          kOptionMaxMemory | kOptionStrict | kOptionPlugin | kOptionSettings,
      "run the filter over image files",

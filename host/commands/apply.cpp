@@ -3,6 +3,7 @@
 #include "host/apply/apply.h"
 #include "host/apply/batch_plan.h"
 #include "host/apply/run_settings.h"
+#include "host/apply/shard.h"
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
 #include "host/base/path_text.h"
@@ -31,6 +32,7 @@
 // and the run's settings folder end as nothing when they never began).
 struct ApplyBatch {
     std::vector<BatchJob> jobs;
+    size_t planned;  // the jobs of the whole batch, of which --shard keeps a part
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
     char plugin_path[kPathSize];   // the plug-in loaded: the run folder's for a pattern from elsewhere
     ApplySession session;
@@ -53,8 +55,17 @@ static int PlanJobs(const HostCommandLine& line, ApplyBatch* batch)
     std::vector<BatchInput> inputs;
     PlanResult result = ExpandInputs(line.files, line.file_count, search, &inputs);
     if (result != kPlanOk) return StatusOfPlan(result);
-    if (line.out_dir)
-        return StatusOfPlan(PlanOutputs(inputs, line.out_dir, line.format, AbsolutePathOf, &batch->jobs));
+    if (line.out_dir) {
+        // The refusals hold over the whole batch, so that every shard refuses alike.
+        result = PlanOutputs(inputs, line.out_dir, line.format, AbsolutePathOf, &batch->jobs);
+        batch->planned = batch->jobs.size();
+        KeepShard({line.shard_index, line.shard_count}, &batch->jobs);
+        if (result == kPlanOk && line.shard_count && batch->jobs.empty() && !line.quiet)
+            ReportNote("shard %d/%d has no file: the batch has %lu, fewer than its %d parts.",
+                       static_cast<int>(line.shard_index), static_cast<int>(line.shard_count),
+                       static_cast<unsigned long>(batch->planned), static_cast<int>(line.shard_count));
+        return StatusOfPlan(result);
+    }
     if (inputs.size() > 1) {
         ReportError("'%s' matches %lu files; several inputs need --out-dir DIR for their outputs.", line.files[0],
                     static_cast<unsigned long>(inputs.size()));
@@ -186,8 +197,11 @@ static int PrintPlan(const HostCommandLine& line, const ApplyBatch& batch)
         }
         PrintJobLine(stdout, i, total, job, outcome);
     }
-    printf("dry run: %lu file%s, %lu new, %lu replaced, %lu skipped; nothing was written.\n",
-           static_cast<unsigned long>(total), total == 1 ? "" : "s",
+    printf("dry run: %lu file%s", static_cast<unsigned long>(total), total == 1 ? "" : "s");
+    if (line.shard_count)
+        printf(" (shard %d/%d of %lu)", static_cast<int>(line.shard_index), static_cast<int>(line.shard_count),
+               static_cast<unsigned long>(batch.planned));
+    printf(", %lu new, %lu replaced, %lu skipped; nothing was written.\n",
            static_cast<unsigned long>(total - replaced - skipped), static_cast<unsigned long>(replaced),
            static_cast<unsigned long>(skipped));
     return kExitOk;

@@ -134,6 +134,31 @@ TEST(HostCommandLine, DoubleDashEndsTheOptionsAndDashIsAStream)
     EXPECT_EQ(1, from_stdin.line.progress_bar);
 }
 
+TEST(HostCommandLine, ShardTakesPartKOfNCountedFromZero)
+{
+    struct Case {
+        const char* value;
+        int32_t index;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"0/1", 0, 1},                    // 1: one part, the whole batch
+        {"3/4", 3, 4},                    // 2: the last part
+        {"007/010", 7, 10},               // 3: a script's zero-padded numbers
+        {"2147483646/2147483647", 2147483646, 2147483647},
+    };
+    for (const Case& c : cases) {
+        Parsed spaced = Parse({"apply", "a.png", "--out-dir", "out", "--shard", c.value});
+        ASSERT_TRUE(spaced.ok) << c.value << ": " << spaced.err;
+        EXPECT_EQ(c.index, spaced.line.shard_index) << c.value;
+        EXPECT_EQ(c.count, spaced.line.shard_count) << c.value;
+        Parsed joined = Parse({"apply", "a.png", "--out-dir", "out", std::string("--shard=") + c.value});
+        ASSERT_TRUE(joined.ok) << c.value << ": " << joined.err;
+        EXPECT_EQ(c.index, joined.line.shard_index) << c.value;
+    }
+    EXPECT_EQ(0, Parse({"apply", "a.png", "--out-dir", "out"}).line.shard_count);
+}
+
 struct Refusal {
     std::vector<std::string> words;
     const char* problem;  // in the first line
@@ -181,6 +206,16 @@ TEST(HostCommandLine, RefusalsPrintTheProblemAndTheUsageOfThatCommandOnly)
         {{"apply", "a", "b", "--pattern", "dir/"}, "--pattern wants the path of a file", "usage: zqhost apply"},
         {{"config", "--pattern", "../x.bmp"}, "config writes a pattern name", "usage: zqhost config"},
         {{"config", "--pattern="}, "--pattern wants a pattern name", "usage: zqhost config"},
+        {{"apply", "a", "--out-dir", "o", "--shard", "4/4"}, "K counts from 0, so the parts of 4 are 0/4 to 3/4",
+         "usage: zqhost apply"},                                                                    // 40
+        {{"apply", "a", "--out-dir", "o", "--shard", "0/0"}, "N, the number of parts, must be 1", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--shard", "1"}, "--shard wants K/N", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--shard", "-1/4"}, "--shard wants K/N", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--shard", "1/4x"}, "--shard wants K/N", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--shard", " 1/4"}, "--shard wants K/N", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--shard", "1/2147483648"}, "--shard wants K/N", "usage: zqhost apply"},
+        {{"apply", "a", "--out-dir", "o", "--shard"}, "--shard needs a value", "usage: zqhost apply"},
+        {{"apply", "a", "b", "--shard", "0/2"}, "--shard splits a batch", "usage: zqhost apply"},   // 48
     };
     const char* usages[] = {"usage: zqhost apply", "usage: zqhost config", "usage: zqhost patterns",
                             "usage: zqhost title", "usage: zqhost options", "usage: zqhost help",

@@ -21,6 +21,7 @@ set(ZQ_HOST_SHARED_CASES
     apply_option_syntax
     apply_streams
     apply_recursive
+    apply_shards
     apply_pattern_sources
     color_forms
     title

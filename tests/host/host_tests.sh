@@ -1147,6 +1147,135 @@ color_forms)
     [ "${navy%.*}" -gt 100 ] || fail "the sheet has $navy navy pixels"
     ;;
 
+apply_shards)
+    # --shard K/N: N runs at once, one for each K, write every file of the
+    # batch exactly once; one stopped part-way and the batch run again with
+    # -n completes the set, skipping what is there. The parts come from the
+    # inputs' paths in byte order (a capital before a small letter, '/'
+    # before '0', on Windows '\' taken as '/'), each part in the batch's order.
+    export LC_ALL=C
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 30,140,230
+    expect_status 0 "config"
+    cd "$scratch" || exit 1
+    mkdir -p in/x
+    make_source source.png
+    # 12 inputs; d.png, the second of part 1/3, is large enough that a run
+    # is still at it when it is stopped.
+    names=(Z.png a.png b.png c.png e.png f.png g.png h.png x0.png x/1.png x/2.png)
+    for i in "${!names[@]}"; do "$MAGICK" source.png -roll "+$i+$((i % 5))" "PNG24:in/${names[$i]}"; done
+    "$MAGICK" -size 4000x3000 gradient:red-blue -attenuate 0.4 +noise Gaussian PNG24:in/d.png
+    names+=(d.png)
+    # A part as the rule makes it: the 0-based place in the sorted list mod N.
+    expected_part() { printf 'in/%s\n' "${names[@]}" | LC_ALL=C sort | awk -v k="$1" -v n="$2" '(NR - 1) % n == k'; }
+    # The inputs of a log's lines: all, those written, those skipped.
+    inputs_of() { tr '\\' '/' | sed -n "s|^\[[0-9]*/[0-9]*\] \(.*\) -> .*$1\$|\1|p"; }
+    written_of() { grep -v ': failed$\|: skipped: exists$' | inputs_of ""; }
+    skipped_of() { inputs_of ": skipped: exists"; }
+    shard_log() { tr -d '\r' <"$scratch/shard$1.err"; }
+    # 1: the plan of each part. -r over "in" as given walks it with the
+    # system's separator (in\x\1.png on Windows).
+    for k in 0 1 2; do
+        zq apply -r in --out-dir out --settings settings --shard "$k/3" --dry-run
+        expect_status 0 "dry run of part $k/3"
+        [ "$(inputs_of ": new" <<<"$out" | sort)" = "$(expected_part "$k" 3 | sort)" ] ||
+            fail "part $k/3 plans: $out; expected: $(expected_part "$k" 3 | tr '\n' ' ')"
+    done
+    expect_stdout "dry run: 4 files (shard 2/3 of 12), 4 new, 0 replaced, 0 skipped; nothing was written." "dry run"
+    # In the batch's order: the folder's files by name, letter case not
+    # counting, then its sub-folders'.
+    zq apply -r in --out-dir out --settings settings --shard 0/3 --dry-run
+    [ "$(inputs_of ": new" <<<"$out")" = "$(printf 'in/%s\n' c.png f.png Z.png x/1.png)" ] ||
+        fail "part 0/3 is not in the batch's order: $out"
+    expect_no_file out "dry run"
+    # 2: three parts at once; part 1 stopped once its first file is done
+    # (natively by SIGTERM, under Wine by Ctrl+C to the Windows process).
+    stop_signal=INT
+    [ -n "$native" ] && stop_signal=TERM
+    start_shards() {
+        local k
+        for k in 0 1 2; do
+            rm -f "$scratch/shard$k.err"
+            (exec "${zqhost_launcher[@]}" "$ZQHOST" apply -r in --out-dir out --settings settings --shard "$k/3" "$@" \
+                >/dev/null 2>"$scratch/shard$k.err") &
+            shard_pids[$k]=$!
+        done
+    }
+    shard_pids=()
+    start_shards
+    for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/shard1.err" 2>/dev/null && break; sleep 0.02; done
+    targets=("${shard_pids[1]}")
+    if [ -z "$native" ]; then
+        targets=()
+        for entry in /proc/[0-9]*; do
+            command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
+            case "$command_line" in *zqhost.exe*"--shard 1/3"*) targets+=("${entry#/proc/}") ;; esac
+        done
+    fi
+    [ ${#targets[@]} -gt 0 ] && kill "-$stop_signal" "${targets[@]}"
+    for k in 0 1 2; do
+        wait "${shard_pids[$k]}"
+        statuses[$k]=$?
+    done
+    for k in 0 2; do
+        [ "${statuses[$k]}" -eq 0 ] || fail "part $k/3 ended with ${statuses[$k]}: $(shard_log "$k")"
+        grep -qxF "4 written, 0 failed" <<<"$(shard_log "$k")" || fail "part $k/3 wrote: $(shard_log "$k")"
+        [ "$(written_of <<<"$(shard_log "$k")" | sort)" = "$(expected_part "$k" 3 | sort)" ] ||
+            fail "part $k/3 wrote other files: $(shard_log "$k")"
+    done
+    [ "${statuses[1]}" -eq 130 ] || fail "the stopped part ended with ${statuses[1]}: $(shard_log 1)"
+    grep -qxF "zqhost: interrupted." <<<"$(shard_log 1)" || fail "the stopped part said: $(shard_log 1)"
+    stopped_written=$(written_of <<<"$(shard_log 1)" | sort)
+    [ -n "$stopped_written" ] && [ "$stopped_written" != "$(expected_part 1 3 | sort)" ] ||
+        fail "part 1/3 was not stopped part-way: $(shard_log 1)"
+    expect_no_temporary out "the stopped part"
+    # What is there: each file once, none of another part's, none of its
+    # finished files missing (a file may have come just before the stop).
+    present=$(cd out && find . -type f | sed 's|^\./|in/|' | sort)
+    [ -z "$(comm -23 <(cat <(written_of <<<"$(shard_log 0)") <(written_of <<<"$(shard_log 2)") <(echo "$stopped_written") |
+        sort) <(echo "$present"))" ] || fail "a finished file is missing: $present"
+    # 3: the whole batch again with -n, all parts at once: what is there is
+    # skipped, the rest written, so that every file was written once.
+    start_shards -n
+    for k in 0 1 2; do
+        wait "${shard_pids[$k]}" || fail "part $k/3 with -n ended with $?: $(shard_log "$k")"
+        log=$(shard_log "$k")
+        [ "$(skipped_of <<<"$log" | sort)" = "$(comm -12 <(echo "$present") <(expected_part "$k" 3 | sort))" ] ||
+            fail "part $k/3 with -n skipped other files: $log"
+        [ "$(written_of <<<"$log" | sort)" = "$(comm -13 <(echo "$present") <(expected_part "$k" 3 | sort))" ] ||
+            fail "part $k/3 with -n wrote other files: $log"
+    done
+    [ "$(cd out && find . -type f | sed 's|^\./|in/|' | sort)" = "$(printf 'in/%s\n' "${names[@]}" | sort)" ] ||
+        fail "the batch is not complete: $(cd out && find . | sort | tr '\n' ' ')"
+    for name in "${names[@]}"; do
+        expected_image "in/$name" "$patterns_dir/$pattern" 30,140,230 expected.png
+        same_pixels "out/$name" expected.png "part's output $name"
+    done
+    # 4: refusals: of --shard itself, in one line; and those of the whole
+    # batch, in every part alike, also in one that holds neither file.
+    mkdir -p other
+    cp in/a.png other/a.png
+    refusals=(
+        "2|--shard 3/3: K counts from 0, so the parts of 3 are 0/3 to 2/3.|in/*.png --out-dir o --shard 3/3"  # 1
+        "2|--shard 0/0: N, the number of parts, must be 1 or more.|in/*.png --out-dir o --shard 0/0"
+        "2|--shard wants K/N, part K (0 to N-1) of N parts, such as 0/4; not '1:3'.|in/*.png --out-dir o --shard 1:3"
+        "2|--shard splits a batch: it needs inputs with --out-dir DIR, not IN OUT.|in/a.png o.png --shard=0/2"
+        "4|would both be written to|in/a.png in/b.png other/a.png --out-dir o --shard 0/3"  # 5: two into one
+        "4|would both be written to|in/a.png in/b.png other/a.png --out-dir o --shard 1/3"
+        "4|would both be written to|in/a.png in/b.png other/a.png --out-dir o --shard 2/3"
+        "4|would be written over the input|in/*.png --out-dir in --shard 1/2"  # 8: onto the inputs
+    )
+    for row in "${refusals[@]}"; do
+        IFS='|' read -r expected message arguments <<<"$row"
+        read -ra words <<<"$arguments"
+        zq apply "${words[@]}" --settings settings
+        expect_status "$expected" "apply $arguments"
+        expect_stderr "$message" "apply $arguments"
+        [ "$(grep -c '^zqhost: ' <<<"$err")" -eq 1 ] || fail "apply $arguments: more than one error line: $err"
+        expect_no_file o "apply $arguments"
+    done
+    ;;
+
 apply_pattern_sources)
     # A pattern by name without .bmp, by path, and from the user's own pattern
     # folder: each used as the plug-in's own, the plug-in's folder left as it

@@ -1206,10 +1206,13 @@ apply_shards)
     for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/shard1.err" 2>/dev/null && break; sleep 0.02; done
     targets=("${shard_pids[1]}")
     if [ -z "$native" ]; then
+        # Looked for by name first: reading every process's command line
+        # would take longer than the part has left.
         targets=()
         for entry in /proc/[0-9]*; do
-            command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
-            case "$command_line" in *zqhost.exe*"--shard 1/3"*) targets+=("${entry#/proc/}") ;; esac
+            read -r name 2>/dev/null <"$entry/comm" && [ "$name" = zqhost.exe ] || continue
+            command_line=$(tr '\0' ' ' 2>/dev/null <"$entry/cmdline") || continue
+            case "$command_line" in *" --shard 1/3 "*) targets+=("${entry#/proc/}") ;; esac
         done
     fi
     [ ${#targets[@]} -gt 0 ] && kill "-$stop_signal" "${targets[@]}"

@@ -5,8 +5,9 @@
 #                     32/64 under Wine
 #   make screenshots  the dialogs under Xvfb -> out/screens/*.png
 #   make bench        the filter run beside the copy floor (linked and as installed), the PNG writer
-#                     beside one core's zlib, zqhost beside ImageMagick, painting times, the GIMP
-#                     plug-in beside GIMP's plug-in-vinvert on one 8192x8192 RGB layer
+#                     beside one core's zlib, zqhost beside ImageMagick, batches of JPEGs and PNGs
+#                     beside mogrify and GNU parallel, one large JPEG beside djpeg, painting times,
+#                     the GIMP plug-in beside GIMP's plug-in-vinvert on one 8192x8192 RGB layer
 #   make dist         one zip per bitness -> dist/zq_mesh-VERSION-win32.zip, -win64.zip
 #   make fuzz [FUZZ_SECONDS=600]  each fuzz target for that long (default 60 s)
 #   make install [PREFIX=/usr/local] [DESTDIR=]  the native zqhost, libzq_mesh.so and its patterns,
@@ -101,7 +102,8 @@ bench: deps build-win64 build-bench
 	    --benchmark_filter='^filter/8192x8192/'
 	build/bench/bin/png_bench
 	bench/gimp_bench.sh build/bench
-	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 build/bench && wine build/win64/bin/paint_timing.exe'
+	$(WINE) --depth 24 -- sh -c 'bench/whole_process.sh build/win64 build/bench && \
+	    bench/batch.sh build/bench build/win64 && wine build/win64/bin/paint_timing.exe'
 	$(WINE) --depth 16 -- wine build/win64/bin/paint_timing.exe
 
 # The native edition. Only what is installed is built; PREFIX/lib/zq_mesh/

@@ -3,8 +3,10 @@
 #  - 200 JPEGs and 50 PNGs of 12 MP (4000 x 3000), the sample scene with
 #    fine noise, each a little different (shifted, its own noise), through
 #    `zqhost apply --out-dir` at --jobs 1, 2, 4, 8 and the default, beside
-#    ImageMagick's `mogrify -path` and GNU parallel running ImageMagick's
-#    `convert` with one job per core on the same files. ImageMagick does the
+#    GNU parallel running ImageMagick's `convert` with one job per core on
+#    the same files, and beside ImageMagick's `mogrify -path` on the first
+#    tenth of them (it goes at one steady rate, and the whole would take
+#    ten minutes). ImageMagick does the
 #    filter's work: it lays an overlay over each picture, the fill colour
 #    where the tiled pattern has ink and transparent elsewhere (made once),
 #    which gives the filter's pixels (checked on the first file of each
@@ -125,6 +127,7 @@ if [ -n "$with_wine" ]; then wine "$zqhost_exe" config --pattern "$pattern" --co
 # Read once, so that every side finds them in the page cache.
 cat "${jpeg_inputs[@]}" "${png_inputs[@]}" "$single" >/dev/null
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 takes_jobs=""
 "$zqhost" help apply | grep -q -- '--jobs' && takes_jobs=1
 
@@ -146,9 +149,9 @@ wine_batch() {  # FORMAT
 magick_options() {  # FORMAT: the same encoding as zqhost's
     if [ "$1" = jpg ]; then echo "-quality 90 -sampling-factor 1x1"; else echo "-quality 75"; fi
 }
-mogrify_batch() {  # FORMAT
+mogrify_batch() {  # FORMAT COUNT: the batch's first COUNT files
     local inputs
-    mapfile -t inputs < <(inputs_of "$1")
+    mapfile -t inputs < <(inputs_of "$1" | head -n "$2")
     # shellcheck disable=SC2046
     "$mogrify" -path out -draw "image Over 0,0 0,0 '$cache/overlay.png'" $(magick_options "$1") "${inputs[@]}"
 }
@@ -174,10 +177,14 @@ milliseconds_of() {
 files_per_second() { awk -v n="$1" -v ms="$2" 'BEGIN { printf "%.2f", n / (ms / 1000) }'; }
 
 declare -A rate
-rows=()
 for format in jpg png; do
     count=$jpeg_count
     [ "$format" = png ] && count=$png_count
+    # mogrify takes one file after another, at a steady rate: a tenth of the
+    # batch shows it, in a tenth of the time (the whole took 10 of a 13
+    # minutes' run).
+    mogrify_count=$(((count + 9) / 10))
+    [ "$mogrify_count" -ge 4 ] || mogrify_count=$((count < 4 ? count : 4))
     label=$(echo "$format" | tr a-z A-Z)
     # zqhost and ImageMagick make the same pixels of the first file, before
     # either encodes them: both written as PNG and compared exactly.
@@ -195,18 +202,19 @@ for format in jpg png; do
     [ -n "$with_wine" ] && sides+=(wine)
     sides+=(mogrify parallel)
     for side in "${sides[@]}"; do
-        echo "batch: $count ${label}s, $side" >&2
+        timed=$count
+        [ "$side" = mogrify ] && timed=$mogrify_count
+        echo "batch: $timed ${label}s, $side" >&2
         case "$side" in
         "jobs "*) ms=$(milliseconds_of zqhost_batch "$format" --jobs "${side#jobs }") ;;
         default) ms=$(milliseconds_of zqhost_batch "$format") ;;
         wine) ms=$(milliseconds_of wine_batch "$format") ;;
-        mogrify) ms=$(milliseconds_of mogrify_batch "$format") ;;
+        mogrify) ms=$(milliseconds_of mogrify_batch "$format" "$mogrify_count") ;;
         parallel) ms=$(milliseconds_of parallel_batch "$format") ;;
         esac
         written=$(find out -type f | wc -l)
-        [ "$written" -eq "$count" ] || { echo "batch: $side wrote $written of $count files" >&2; exit 1; }
-        rate[$format/$side]=$(files_per_second "$count" "$ms")
-        rows+=("$format|$side|$ms")
+        [ "$written" -eq "$timed" ] || { echo "batch: $side wrote $written of $timed files" >&2; exit 1; }
+        rate[$format/$side]=$(files_per_second "$timed" "$ms")
     done
     rm -rf out check
 done
@@ -233,10 +241,11 @@ ratio_line() {  # NAME VALUE [GOAL-TEXT TEST]: TEST is awk on v
 }
 
 echo
-echo "Batches of $size pictures with fine noise, pattern $pattern, fill $fill, on $cores cores: files per"
-echo "second, one run each. JPEG at quality 90 with 4:4:4 chroma, PNG at zlib's level 7. ImageMagick"
-echo "$("$magick" -version | awk 'NR == 1 { print $3 }') lays the filter's overlay over each picture: mogrify -path with its own threads, GNU"
-echo "parallel with $cores jobs of convert on one thread each. Load average now $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Batches of $size pictures with fine noise, pattern $pattern, fill $fill, on $cores cores: files"
+echo "per second, one run each. JPEG at quality 90 with 4:4:4 chroma, PNG at zlib's level 7. ImageMagick"
+echo "$("$magick" -version | awk 'NR == 1 { print $3 }') lays the filter's overlay over each picture: GNU parallel with $cores jobs of convert on one"
+echo "thread each; mogrify -path with its own threads, on the first tenth of each batch."
+echo "Load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)."
 printf "  %-34s %12s %12s\n" "" "$jpeg_count JPEGs" "$png_count PNGs"
 declare -A side_names=([jobs 1]="zqhost --jobs 1" [jobs 2]="zqhost --jobs 2" [jobs 4]="zqhost --jobs 4"
     [jobs 8]="zqhost --jobs 8" [default]="zqhost (default)" [wine]="zqhost.exe under Wine (default)"

@@ -174,9 +174,27 @@ milliseconds_of() {
     echo $(((end - start) / 1000000))
 }
 
+# A batch into a fresh out/: "milliseconds cores-busy", the processor time
+# of it and what it started over its wall time (zqhost.exe, which `wine`
+# hands to a process that is not its child, shows as nearly none).
+batch_run() {
+    local start end
+    rm -rf out
+    mkdir out
+    start=$(date +%s%N)
+    "$@" >>run.log 2>&1 || { echo "batch: failed: $*" >&2; tail -5 run.log >&2; exit 1; }
+    end=$(date +%s%N)
+    # Run in a subshell of its own, so that the children's times are the
+    # batch's; written by the shell itself (in a pipe it would be another's).
+    times >times.txt
+    awk -v ms=$(((end - start) / 1000000)) 'NR == 2 {
+        split($1, u, /[ms]/); split($2, s, /[ms]/)
+        printf "%d %.1f\n", ms, (u[1] * 60 + u[2] + s[1] * 60 + s[2]) / (ms / 1000) }' times.txt
+}
+
 files_per_second() { awk -v n="$1" -v ms="$2" 'BEGIN { printf "%.2f", n / (ms / 1000) }'; }
 
-declare -A rate
+declare -A rate busy
 for format in jpg png; do
     count=$jpeg_count
     [ "$format" = png ] && count=$png_count
@@ -206,14 +224,17 @@ for format in jpg png; do
         [ "$side" = mogrify ] && timed=$mogrify_count
         echo "batch: $timed ${label}s, $side" >&2
         case "$side" in
-        "jobs "*) ms=$(milliseconds_of zqhost_batch "$format" --jobs "${side#jobs }") ;;
-        default) ms=$(milliseconds_of zqhost_batch "$format") ;;
-        wine) ms=$(milliseconds_of wine_batch "$format") ;;
-        mogrify) ms=$(milliseconds_of mogrify_batch "$format" "$mogrify_count") ;;
-        parallel) ms=$(milliseconds_of parallel_batch "$format") ;;
+        "jobs "*) result=$(batch_run zqhost_batch "$format" --jobs "${side#jobs }") ;;
+        default) result=$(batch_run zqhost_batch "$format") ;;
+        wine) result=$(batch_run wine_batch "$format") ;;
+        mogrify) result=$(batch_run mogrify_batch "$format" "$mogrify_count") ;;
+        parallel) result=$(batch_run parallel_batch "$format") ;;
         esac
+        read -r ms busy_now <<<"$result"
         written=$(find out -type f | wc -l)
         [ "$written" -eq "$timed" ] || { echo "batch: $side wrote $written of $timed files" >&2; exit 1; }
+        busy[$format/$side]=$busy_now
+        [ "$side" = wine ] && busy[$format/$side]=-
         rate[$format/$side]=$(files_per_second "$timed" "$ms")
     done
     rm -rf out check
@@ -244,15 +265,17 @@ echo
 echo "Batches of $size pictures with fine noise, pattern $pattern, fill $fill, on $cores cores: files"
 echo "per second, one run each. JPEG at quality 90 with 4:4:4 chroma, PNG at zlib's level 7. ImageMagick"
 echo "$("$magick" -version | awk 'NR == 1 { print $3 }') lays the filter's overlay over each picture: GNU parallel with $cores jobs of convert on one"
-echo "thread each; mogrify -path with its own threads, on the first tenth of each batch."
+echo "thread each; mogrify -path with its own threads, on the first tenth of each batch. Busy: cores busy"
+echo "on average (processor time over wall time)."
 echo "Load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)."
-printf "  %-34s %12s %12s\n" "" "$jpeg_count JPEGs" "$png_count PNGs"
+printf "  %-34s %12s %6s %12s %6s\n" "" "$jpeg_count JPEGs" "busy" "$png_count PNGs" "busy"
 declare -A side_names=([jobs 1]="zqhost --jobs 1" [jobs 2]="zqhost --jobs 2" [jobs 4]="zqhost --jobs 4"
     [jobs 8]="zqhost --jobs 8" [default]="zqhost (default)" [wine]="zqhost.exe under Wine (default)"
     [mogrify]="mogrify -path" [parallel]="GNU parallel + convert")
 for side in "jobs 1" "jobs 2" "jobs 4" "jobs 8" default wine mogrify parallel; do
     [ -n "${rate[jpg/$side]:-}" ] || continue
-    printf "  %-34s %12s %12s\n" "${side_names[$side]}" "${rate[jpg/$side]}" "${rate[png/$side]}"
+    printf "  %-34s %12s %6s %12s %6s\n" "${side_names[$side]}" "${rate[jpg/$side]}" "${busy[jpg/$side]}" \
+        "${rate[png/$side]}" "${busy[png/$side]}"
 done
 [ -n "$takes_jobs" ] || echo "  (this zqhost has no --jobs: only its default is timed)"
 for format in jpg png; do

@@ -27,7 +27,8 @@
 # 2 GB), so that a second run starts at once. ZQ_BENCH_BATCH (default 200)
 # sets the number of JPEGs, a quarter of it the PNGs; ZQ_BENCH_BATCH_SIZE
 # (default 4000x3000) their size; ZQ_BENCH_SIDE (default 8192) the single
-# JPEG's side; ZQ_BENCH_RUNS (default 5) the single JPEG's runs. The outputs
+# JPEG's side; ZQ_BENCH_RUNS (default 5) the single JPEG's runs and
+# ZQ_BENCH_BATCH_RUNS (default 2) the batches', of which the best counts. The outputs
 # go to memory-backed storage (/dev/shm) when there is room; ZQ_BENCH_DIR
 # chooses a folder.
 set -euo pipefail
@@ -40,6 +41,7 @@ png_count=$(((jpeg_count + 3) / 4))
 size=${ZQ_BENCH_BATCH_SIZE:-4000x3000}
 single_side=${ZQ_BENCH_SIDE:-8192}
 runs=${ZQ_BENCH_RUNS:-5}
+batch_runs=${ZQ_BENCH_BATCH_RUNS:-2}
 magick=/usr/bin/convert
 mogrify=/usr/bin/mogrify
 compare=/usr/bin/compare
@@ -194,7 +196,7 @@ batch_run() {
 
 files_per_second() { awk -v n="$1" -v ms="$2" 'BEGIN { printf "%.2f", n / (ms / 1000) }'; }
 
-declare -A rate busy
+declare -A rate busy best_ms
 for format in jpg png; do
     count=$jpeg_count
     [ "$format" = png ] && count=$png_count
@@ -219,23 +221,30 @@ for format in jpg png; do
     sides+=(default)
     [ -n "$with_wine" ] && sides+=(wine)
     sides+=(mogrify parallel)
-    for side in "${sides[@]}"; do
-        timed=$count
-        [ "$side" = mogrify ] && timed=$mogrify_count
-        echo "batch: $timed ${label}s, $side" >&2
-        case "$side" in
-        "jobs "*) result=$(batch_run zqhost_batch "$format" --jobs "${side#jobs }") ;;
-        default) result=$(batch_run zqhost_batch "$format") ;;
-        wine) result=$(batch_run wine_batch "$format") ;;
-        mogrify) result=$(batch_run mogrify_batch "$format" "$mogrify_count") ;;
-        parallel) result=$(batch_run parallel_batch "$format") ;;
-        esac
-        read -r ms busy_now <<<"$result"
-        written=$(find out -type f | wc -l)
-        [ "$written" -eq "$timed" ] || { echo "batch: $side wrote $written of $timed files" >&2; exit 1; }
-        busy[$format/$side]=$busy_now
-        [ "$side" = wine ] && busy[$format/$side]=-
-        rate[$format/$side]=$(files_per_second "$timed" "$ms")
+    # Rounds over all sides, so that they see the machine alike; the best
+    # round counts. mogrify, at its steady pace, runs once.
+    for round in $(seq 1 "$batch_runs"); do
+        for side in "${sides[@]}"; do
+            [ "$side" = mogrify ] && [ "$round" -gt 1 ] && continue
+            timed=$count
+            [ "$side" = mogrify ] && timed=$mogrify_count
+            echo "batch: $timed ${label}s, $side, round $round of $batch_runs" >&2
+            case "$side" in
+            "jobs "*) result=$(batch_run zqhost_batch "$format" --jobs "${side#jobs }") ;;
+            default) result=$(batch_run zqhost_batch "$format") ;;
+            wine) result=$(batch_run wine_batch "$format") ;;
+            mogrify) result=$(batch_run mogrify_batch "$format" "$mogrify_count") ;;
+            parallel) result=$(batch_run parallel_batch "$format") ;;
+            esac
+            read -r ms busy_now <<<"$result"
+            written=$(find out -type f | wc -l)
+            [ "$written" -eq "$timed" ] || { echo "batch: $side wrote $written of $timed files" >&2; exit 1; }
+            [ -z "${best_ms[$format/$side]:-}" ] || [ "$ms" -lt "${best_ms[$format/$side]}" ] || continue
+            best_ms[$format/$side]=$ms
+            busy[$format/$side]=$busy_now
+            [ "$side" = wine ] && busy[$format/$side]=-
+            rate[$format/$side]=$(files_per_second "$timed" "$ms")
+        done
     done
     rm -rf out check
 done
@@ -263,10 +272,10 @@ ratio_line() {  # NAME VALUE [GOAL-TEXT TEST]: TEST is awk on v
 
 echo
 echo "Batches of $size pictures with fine noise, pattern $pattern, fill $fill, on $cores cores: files"
-echo "per second, one run each. JPEG at quality 90 with 4:4:4 chroma, PNG at zlib's level 7. ImageMagick"
-echo "$("$magick" -version | awk 'NR == 1 { print $3 }') lays the filter's overlay over each picture: GNU parallel with $cores jobs of convert on one"
-echo "thread each; mogrify -path with its own threads, on the first tenth of each batch. Busy: cores busy"
-echo "on average (processor time over wall time)."
+echo "per second, the best of $batch_runs rounds. JPEG at quality 90 with 4:4:4 chroma, PNG at zlib's level 7."
+echo "ImageMagick $("$magick" -version | awk 'NR == 1 { print $3 }') lays the filter's overlay over each picture: GNU parallel with $cores jobs of"
+echo "convert on one thread each; mogrify -path with its own threads, on the first tenth of each batch."
+echo "Busy: cores busy on average (processor time over wall time)."
 echo "Load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)."
 printf "  %-34s %12s %6s %12s %6s\n" "" "$jpeg_count JPEGs" "busy" "$png_count PNGs" "busy"
 declare -A side_names=([jobs 1]="zqhost --jobs 1" [jobs 2]="zqhost --jobs 2" [jobs 4]="zqhost --jobs 4"

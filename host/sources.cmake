@@ -21,6 +21,8 @@ set(ZQ_HOST_PURE_SOURCES
     host/patterns/sheet_png.cpp
     host/apply/apply.cpp
     host/apply/batch_plan.cpp
+    host/apply/filter_bands.cpp
+    host/apply/filter_run.cpp
     host/apply/run_settings.cpp
     host/apply/wildcard.cpp
     host/cli/color_text.cpp
@@ -42,6 +44,7 @@ set(ZQ_HOST_SEAMS
     input_file
     interrupts
     machine
+    native_filter
     output_file
     plugin_loader
     progress

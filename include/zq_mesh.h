@@ -171,6 +171,8 @@ typedef struct ZqMeshJob {
    zq_mesh_status_text, or for an unreadable pattern what is wrong with the
    file); it is a constant and never needs freeing. */
 ZQ_MESH_EXPORT ZqMeshStatus zq_mesh_run(const ZqMeshJob* job, const char** reason);
+/* zq_mesh_run as a pointer type, for a host that looks it up by name (dlsym). */
+typedef ZqMeshStatus (*ZqMeshRunProc)(const ZqMeshJob* job, const char** reason);
 
 /* A short English phrase for the status, such as "the pattern cannot be found". */
 ZQ_MESH_EXPORT const char* zq_mesh_status_text(ZqMeshStatus status);

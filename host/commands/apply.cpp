@@ -15,6 +15,7 @@
 #include "host/platform/file_facts.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/machine.h"
+#include "host/platform/native_filter.h"
 #include "host/platform/system_folders.h"
 #include "host/platform/terminal.h"
 #include "host/rows/progress_bar.h"
@@ -33,6 +34,7 @@ struct ApplyBatch {
     std::vector<BatchJob> jobs;
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
     char plugin_path[kPathSize];   // the plug-in loaded: the run folder's for a pattern from elsewhere
+    FilterChoice filter;           // natively: the pattern and colour the plug-in is handed
     ApplySession session;
 };
 
@@ -97,10 +99,28 @@ static int CheckPatternReadable(const PatternChoice& choice)
     return kExitFilterFailed;
 }
 
+// The pattern and the colour handed to the plug-in's native interface: the
+// command line's over the settings' (loaded into mesh_settings). The run
+// reads no settings of its own, so none are written.
+static void ChooseNativeFilter(const HostCommandLine& line, const PatternChoice& choice, FilterChoice* filter)
+{
+    SetSettingsFromLine(line, line.pattern ? choice.name : nullptr);
+    filter->is_path = choice.source[0] != '\0';
+    BuildPath(filter->pattern, filter->is_path ? choice.source : choice.name, "");
+    BuildPath(filter->name, line.pattern && filter->is_path ? choice.source : choice.name, "");
+    filter->from_settings = !line.pattern;
+    filter->needs_native = ChangesSettings(line) || filter->is_path;
+    // Only the low byte of each component is painted, as FilterProc does.
+    filter->fill = FillColour{static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
+                              static_cast<uint8_t>(mesh_settings.red)};
+}
+
 // The user's settings folder, or with --pattern or --color one of the run's
 // own holding the user's settings with those set; with a pattern from
 // outside the plug-in's folder that folder also holds the plug-in and the
-// pattern. A dry run checks the pattern and makes nothing.
+// pattern. Natively, where the plug-in is handed the pattern and the colour,
+// they are noted for the run instead. A dry run checks the pattern and makes
+// nothing.
 static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
 {
     int found = line.dry_run ? LookUpSettingsDir(line.settings, batch->settings_dir)
@@ -113,6 +133,10 @@ static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
     int status = ChoosePattern(line, &choice);
     if (status == kExitOk) status = CheckPatternReadable(choice);
     if (status != kExitOk || line.dry_run) return status;
+    if (HostHasNativeFilter()) {
+        ChooseNativeFilter(line, choice, &batch->filter);
+        return kExitOk;
+    }
     if (!ChangesSettings(line) && !choice.source[0]) return kExitOk;
     SetSettingsFromLine(line, line.pattern || choice.source[0] ? choice.name : nullptr);
     if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
@@ -257,6 +281,7 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.page = line.page;
     choices.no_clobber = line.no_clobber;
     choices.standard_output_format = line.format;
+    choices.filter = batch->filter;
     // By default a reader may hold a quarter of the machine's memory.
     choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
                                                      : MachineMemoryBytes() / 4;

@@ -9,9 +9,12 @@ struct ProgressState {
     int shown_percent;  // -1 before the first message
     int finished;
     int hidden;         // the messages are followed, nothing is drawn
+    int32_t band_first;  // the band the messages are of; band_rows 0: the whole image
+    int32_t band_rows;
+    int32_t height;
 };
 
-static ProgressState progress = {-1, 0, 0};
+static ProgressState progress = {-1, 0, 0, 0, 0, 0};
 
 constexpr int kBarWidth = 40;
 
@@ -50,12 +53,36 @@ void ResetProgressBar()
 {
     progress.shown_percent = -1;
     progress.finished = 0;
+    progress.band_rows = 0;
+}
+
+void SetProgressBand(int32_t first_row, int32_t rows, int32_t height)
+{
+    progress.band_first = first_row;
+    progress.band_rows = rows;
+    progress.height = height;
+}
+
+int WholeImagePercent(int band_percent, int32_t first_row, int32_t rows, int32_t height)
+{
+    if (height < 1) return band_percent;
+    // At most 100 × 2^31 for each term: within 64 bits.
+    return static_cast<int>((int64_t{first_row} * 100 + int64_t{band_percent} * rows) / height);
 }
 
 void ShowProgress(uintptr_t wparam, intptr_t lparam)
 {
-    if (wparam == kProgressRunning) ShowPercent(lparam);
-    if (wparam == kProgressDone) ShowFinished();
+    const int in_band = progress.band_rows > 0;
+    const int last_band = !in_band || progress.band_first + progress.band_rows >= progress.height;
+    if (wparam == kProgressRunning) {
+        int percent = lparam < 0 ? 0 : lparam > 100 ? 100 : static_cast<int>(lparam);
+        ShowPercent(in_band ? WholeImagePercent(percent, progress.band_first, progress.band_rows, progress.height)
+                            : percent);
+    }
+    if (wparam == kProgressDone) {
+        if (last_band) ShowFinished();
+        else ShowPercent(WholeImagePercent(100, progress.band_first, progress.band_rows, progress.height));
+    }
 }
 
 void EndProgressBar()

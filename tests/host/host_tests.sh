@@ -349,6 +349,40 @@ apply_large)
     done
     ;;
 
+apply_tall)
+    # 7 x 140007: taller than the bands of rows zqhost.exe runs the plug-in's
+    # FilterProc in (65535 rows for the 3-row pattern), and natively one run
+    # of the library's own interface. The image is a 7 x 21 picture stacked
+    # 6667 times (ImageMagick takes no picture that tall), so the output's
+    # rows are ImageMagick's result for the small picture stacked alike; the
+    # bar shows every share once, in order, up to its end.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,40,0
+    "$MAGICK" -size 21x7 gradient:red-blue -rotate 90 -depth 8 -type truecolor "BMP3:$scratch/small.bmp"
+    expected_image "$scratch/small.bmp" "$patterns_dir/$pattern" 200,40,0 "$scratch/expected_small.png"
+    "$MAGICK" "$scratch/expected_small.png" -type truecolor "BMP3:$scratch/expected_small.bmp"
+    # stack_bmp IN COUNT OUT: IN's rows COUNT times over (a bottom-up BMP of a
+    # height that is a whole number of IN's repeats IN's stored rows alike);
+    # with OUT "-" its rows alone on stdout.
+    stack_bmp() {
+        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
+            my $at = unpack("V", substr($d, 10, 4)); my $rows = substr($d, $at) x $ARGV[1];
+            binmode STDOUT; if ($ARGV[2] eq "-") { print $rows; exit }
+            my $head = substr($d, 0, $at); substr($head, 22, 4) = pack("V", unpack("V", substr($d, 22, 4)) * $ARGV[1]);
+            substr($head, 2, 4) = pack("V", $at + length $rows); print $head . $rows' "$1" "$2" "$3"
+    }
+    stack_bmp "$scratch/small.bmp" 6667 tall >"$scratch/tall.bmp"
+    stack_bmp "$scratch/expected_small.bmp" 6667 - >"$scratch/expected_rows"
+    [ "$(od -An -td4 -j22 -N4 "$scratch/tall.bmp" | tr -d ' ')" = 140007 ] || fail "tall.bmp is not 140007 rows high"
+    zq apply "$scratch/tall.bmp" "$scratch/out.bmp" --settings "$scratch/settings" --progress
+    expect_status 0 "apply"
+    out_rows_at=$(od -An -tu4 -j10 -N4 "$scratch/out.bmp" | tr -d ' ')
+    tail -c +$((out_rows_at + 1)) "$scratch/out.bmp" | cmp -s - "$scratch/expected_rows" ||
+        fail "the tall image's rows are not the small one's result stacked"
+    percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9\n' | tr '\n' ' ')
+    [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "the tall image's bar showed: $percentages"
+    ;;
+
 apply_resolution)
     # The input's resolution is carried to the output, through every reader
     # and writer; a file without one gives an output without one.
@@ -696,9 +730,12 @@ errors_hostile_inputs)
     # One table of hostile files, each with what must happen to it: headers
     # that claim far more than the file's bytes hold are refused at once
     # (status 3, one line that says so, nothing written), and so is a tile
-    # taller than the picture whose data holds a tile of the picture's height. Each run has a generous time
-    # (a hang check) and an address space that a run holding what a header
-    # claims would pass: a gibibyte above what the host needs to start.
+    # taller than the picture whose data holds a tile of the picture's height.
+    # Through a pipe, where no size tells what the file holds, the claim is
+    # believed until the rows run out: the run then ends at once, before the
+    # bar reaches its end. Each run has a generous time (a hang check) and an
+    # address space that a run holding what a header claims would pass: a
+    # gibibyte above what the host needs to start.
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern"
     make_source "$scratch/small.png"
@@ -711,16 +748,23 @@ errors_hostile_inputs)
     source "$(dirname "$0")/../kit/hostile_images.sh"
     write_hostile_images "$scratch/small.png" "$scratch/small.jpg" "$scratch/progressive.jpg" "$scratch/small.tif" \
         "$scratch/tiled.tif" "$scratch/small_rle.bmp" "$scratch/in" || fail "the hostile files could not be written"
+    # file, how it comes (file: named on the command line; pipe: standard
+    # input through a pipe; redirect: standard input from the file), status,
+    # what stderr says
     cases=(
-        "tall.png|3|it claims 20000 x 2147483647 pixels but holds"
-        "column.png|3|it claims 1 x 2147483647 pixels but holds"
-        "wide.png|3|it claims 715827882 x 1 pixels but holds"
-        "huge.jpg|3|it claims 65500 x 65500 pixels but holds"
-        "large.jpg|3|it claims 4000 x 4000 pixels but holds"
-        "progressive.jpg|3|it claims 16000 x 16000 pixels but holds"
-        "tall.tif|3|it claims 37 x 65535 pixels but holds"
-        "tall_tiles.tif|3|the file is damaged or cut short: not enough data"
-        "rle.bmp|3|it claims 50000 x 50000 pixels but holds"
+        "tall.png|file|3|it claims 20000 x 2147483647 pixels but holds"
+        "tall.png|pipe|3|the file is damaged"
+        "column.png|file|3|it claims 1 x 2147483647 pixels but holds"
+        "column.png|pipe|3|the file is damaged"
+        "wide.png|file|3|it claims 715827882 x 1 pixels but holds"
+        "huge.jpg|file|3|it claims 65500 x 65500 pixels but holds"
+        "large.jpg|file|3|it claims 4000 x 4000 pixels but holds"
+        "progressive.jpg|file|3|it claims 16000 x 16000 pixels but holds"
+        "tall.tif|file|3|it claims 37 x 65535 pixels but holds"
+        "tall.tif|redirect|3|it claims 37 x 65535 pixels but holds"
+        "tall.tif|pipe|3|a TIFF file is read only from a regular file"
+        "tall_tiles.tif|file|3|the file is damaged or cut short: not enough data"
+        "rle.bmp|file|3|it claims 50000 x 50000 pixels but holds"
     )
     # The address space the host needs to start: Wine's 64-bit loader
     # reserves about 1.7 GiB, its 32-bit one about 4 GiB.
@@ -735,18 +779,35 @@ errors_hostile_inputs)
     # keeps the time limit alone.
     as_limit=(prlimit --as=$((limit_mib << 20)))
     [ "${ZQ_SANITIZED:-OFF}" = ON ] && as_limit=()
-    zqhost_launcher=(timeout 300 "${as_limit[@]}" "${plain_launcher[@]}")
+    zqhost_launcher=(timeout 60 "${as_limit[@]}" "${plain_launcher[@]}")
     for entry in "${cases[@]}"; do
-        IFS='|' read -r file expected line <<<"$entry"
-        zq apply "$scratch/in/$file" "$scratch/out/$file.bmp" --settings "$scratch/settings"
-        [ "$status" != 124 ] || fail "$file: still running after 300 s"
-        expect_status "$expected" "$file"
+        IFS='|' read -r file from expected line <<<"$entry"
+        what="$file ($from)"
+        output="$scratch/out/$file.$from.bmp"
+        case "$from" in
+        file)
+            input="$scratch/in/$file"
+            zq apply "$input" "$output" --settings "$scratch/settings" --progress
+            ;;
+        pipe)
+            input=-
+            zq apply - "$output" --settings "$scratch/settings" --progress < <(cat "$scratch/in/$file")
+            ;;
+        redirect)
+            input=-
+            zq apply - "$output" --settings "$scratch/settings" --progress <"$scratch/in/$file"
+            ;;
+        esac
+        [ "$status" != 124 ] || fail "$what: still running after 60 s"
+        expect_status "$expected" "$what"
         if [ "$expected" = 0 ]; then
-            [ -f "$scratch/out/$file.bmp" ] || fail "$file: nothing written"
+            [ -f "$output" ] || fail "$what: nothing written"
         else
-            expect_one_error_line "$file"
-            expect_stderr "cannot read the input image '$scratch/in/$file': $line" "$file"
-            expect_no_file "$scratch/out/$file.bmp" "$file"
+            expect_one_error_line "$what"
+            expect_stderr "cannot read the input image '$input': $line" "$what"
+            expect_no_file "$output" "$what"
+            # A run that went on after its input failed would go to its end.
+            grep -qF '100%' <<<"$err" && fail "$what: the run went on to its end after the input failed: $err"
         fi
     done
     zqhost_launcher=("${plain_launcher[@]}")

@@ -806,8 +806,10 @@ errors_hostile_inputs)
             expect_one_error_line "$what"
             expect_stderr "cannot read the input image '$input': $line" "$what"
             expect_no_file "$output" "$what"
-            # A run that went on after its input failed would go to its end.
-            grep -qF '100%' <<<"$err" && fail "$what: the run went on to its end after the input failed: $err"
+            # A claim believed through a pipe fails at row 0 of billions: a run
+            # that went on after the failure would go to its end.
+            [ "$from" = pipe ] && grep -qF '100%' <<<"$err" &&
+                fail "$what: the run went on to its end after the input failed: $err"
         fi
     done
     zqhost_launcher=("${plain_launcher[@]}")

@@ -107,7 +107,9 @@ static void ChooseNativeFilter(const HostCommandLine& line, const PatternChoice&
     SetSettingsFromLine(line, line.pattern ? choice.name : nullptr);
     filter->is_path = choice.source[0] != '\0';
     BuildPath(filter->pattern, filter->is_path ? choice.source : choice.name, "");
-    BuildPath(filter->name, line.pattern && filter->is_path ? choice.source : choice.name, "");
+    // A path given is called by that path, a name by its name.
+    const int given_as_path = line.pattern && FileNameOf(line.pattern) != line.pattern;
+    BuildPath(filter->name, given_as_path ? choice.source : choice.name, "");
     filter->from_settings = !line.pattern;
     filter->needs_native = ChangesSettings(line) || filter->is_path;
     // Only the low byte of each component is painted, as FilterProc does.

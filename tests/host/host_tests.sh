@@ -968,6 +968,15 @@ errors_filter_rows)
     expect_status 8 "batch whose filter cannot start"
     expect_stderr "the batch stops here" "batch whose filter cannot start"
     expect_stderr "0 written, 1 failed, 1 not started" "batch whose filter cannot start"
+    # Natively the pattern and the colour of the command line are handed to
+    # the library's zq_mesh_run, which a plug-in of FilterProc alone lacks.
+    if [ -n "$native" ]; then
+        zq apply "$scratch/in.png" "$scratch/coloured.png" --plugin "$ZQ_SCRIPTED_PLUGIN" --settings "$scratch/skip-last" \
+            --color red
+        expect_status 7 "--color with a plug-in of FilterProc alone"
+        expect_stderr "has no export zq_mesh_run" "--color with a plug-in of FilterProc alone"
+        expect_no_file "$scratch/coloured.png" "--color with a plug-in of FilterProc alone"
+    fi
     ;;
 
 apply_no_clobber)
@@ -1457,6 +1466,22 @@ errors_filter)
         expect_stderr "pattern missing or unreadable: '$name'" "pattern $name"
         expect_no_file "$scratch/out.png" "pattern $name"
     done
+    # A stored name that leads out of the pattern folder to a readable
+    # pattern (back into it, here) is a missing pattern, as the dialog never
+    # stores one.
+    make_mesh_pattern mesh
+    mkdir -p "$scratch/escape"
+    foreign_settings "$scratch/escape/zq_mesh.dat" "..${sep}zq_mesh${sep}$pattern"
+    # From the pattern folder, where the name also leads to the pattern as a
+    # path of the current folder.
+    (
+        cd "$patterns_dir" || exit 1
+        zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/escape"
+        expect_status 8 "a stored name with a folder part"
+        expect_stderr "pattern missing or unreadable: '..${sep}zq_mesh${sep}$pattern'" "a stored name with a folder part"
+        [ "$failures" -eq 0 ]
+    ) || failures=$((failures + 1))
+    expect_no_file "$scratch/out.png" "a stored name with a folder part"
     ;;
 
 errors_settings)

@@ -34,17 +34,25 @@ static void PluginPatternFolder(const char* plugin_path, char (&folder)[kPathSiz
              kPatternFolder);
 }
 
+// The pattern FilterProc takes: the one the settings file names, in the
+// plug-in's folder, as its loader reads it.
+static void DescribeSettingsPattern(const char* settings_dir, const char* plugin_path,
+                                    char (&name)[sizeof MeshSettings::pattern_name], PatternFacts* facts)
+{
+    LoadSettings(settings_dir);
+    snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
+    UsePluginFolder(plugin_path);
+    DescribePatternInFolder(name, facts);
+}
+
 // FilterProc refuses to start only when its pattern cannot be had (or memory
 // runs out); the pattern named in the settings file tells the user which
 // file, and the plug-in's own loader why.
 static void ReportFilterProcRefused(const char* settings_dir, const char* plugin_path)
 {
-    LoadSettings(settings_dir);
-    char name[sizeof mesh_settings.pattern_name];
-    snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
+    char name[sizeof MeshSettings::pattern_name];
     PatternFacts facts;
-    UsePluginFolder(plugin_path);
-    DescribePatternInFolder(name, &facts);
+    DescribeSettingsPattern(settings_dir, plugin_path, name, &facts);
     char folder[kPathSize];
     PluginPatternFolder(plugin_path, folder);
     ReportPatternRefused(name, facts.refusal, folder, static_cast<int>(strlen(folder)), settings_dir);
@@ -98,12 +106,9 @@ static int RunNatively(ApplySession* session, RowFlow* flow, int32_t width, int3
 static int32_t BandRowsOfRun(const char* settings_dir, const char* plugin_path, int32_t width, int32_t height)
 {
     if (height <= BandRowsFor(width, 1, kBandPixelBytes, kBandRowsMost) / 2) return 0;
-    LoadSettings(settings_dir);
-    char name[sizeof mesh_settings.pattern_name];
-    snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
+    char name[sizeof MeshSettings::pattern_name];
     PatternFacts facts;
-    UsePluginFolder(plugin_path);
-    DescribePatternInFolder(name, &facts);
+    DescribeSettingsPattern(settings_dir, plugin_path, name, &facts);
     return facts.readable ? BandRowsFor(width, facts.height, kBandPixelBytes, kBandRowsMost) : 0;
 }
 

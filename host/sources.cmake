@@ -21,6 +21,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/patterns/sheet_png.cpp
     host/apply/apply.cpp
     host/apply/batch_plan.cpp
+    host/apply/job_threads.cpp
     host/apply/run_settings.cpp
     host/apply/wildcard.cpp
     host/cli/color_text.cpp

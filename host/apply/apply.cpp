@@ -18,6 +18,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+// The host's own settings record (mesh_settings) and pattern folder
+// (module_dir), which files on other threads read too.
+static std::mutex settings_record_lock;
 
 int BeginApplySession(const char* plugin_given, const char* settings_given, const ApplyChoices& choices,
                       ApplySession* session)
@@ -65,6 +70,7 @@ static void EndApplyRun(ApplyRun* run)
 // runs out); the pattern named in the settings file tells the user which file.
 static void ReportFilterFailure(const char* settings_dir, const char* plugin_path)
 {
+    std::lock_guard<std::mutex> hold(settings_record_lock);
     LoadSettings(settings_dir);
     char name[sizeof mesh_settings.pattern_name];
     snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
@@ -81,8 +87,11 @@ static void ReportFilterFailure(const char* settings_dir, const char* plugin_pat
 
 static int RunFilter(ApplySession* session, ApplyRun* run)
 {
-    EndDesktopStart(session->desktop_start);
-    session->desktop_start = nullptr;
+    // Files on several threads have waited for it before they began.
+    if (session->desktop_start) {
+        EndDesktopStart(session->desktop_start);
+        session->desktop_start = nullptr;
+    }
     ResetProgressBar();
     run->progress_window = CreateProgressWindow();
     if (!run->progress_window) return kExitFailure;
@@ -132,6 +141,7 @@ static int CheckRowFlow(const ApplyRun& run, const char* input, const char* outp
 // takes them.
 static FillColour FillOfSettings(const char* settings_dir)
 {
+    std::lock_guard<std::mutex> hold(settings_record_lock);
     LoadSettings(settings_dir);
     return FillColour{static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
                       static_cast<uint8_t>(mesh_settings.red)};

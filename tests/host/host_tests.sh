@@ -169,11 +169,11 @@ run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 # interrupt_batch OUT_DIR SIGNAL JOBS OPTIONS...: runs apply -j JOBS over
 # $scratch/many/*.png into OUT_DIR, which holds an old file under each
 # output's name, and sends SIGNAL (INT: Ctrl+C) once JOBS files are at work
-# (each with its temporary file): to the Windows process, which is the
-# launcher itself (under scripts/with-wine, whose `wine` runs each program
-# with the loader of its bitness) or a process it started (the 32-bit loader
-# handing on a 64-bit program), such a launcher neither passing the signal on
-# nor minding it; natively to zqhost itself. Checks that the run ends at once
+# (each with its temporary file): to the launcher and what it started, the
+# Windows process being the launcher itself (under scripts/with-wine, whose
+# `wine` runs each program with the loader of its bitness) or a process it
+# started (the 32-bit loader handing on a 64-bit program), such a launcher
+# neither passing the signal on nor minding it; natively zqhost itself. Checks that the run ends at once
 # with status 130, no summary and no temporary file, and that each output is
 # the old file or, for a file finished before the signal, a whole picture.
 interrupt_batch() {
@@ -190,24 +190,14 @@ interrupt_batch() {
         [ "$(find "$out_dir" -maxdepth 1 -name 'zqh*.tmp' | wc -l)" -ge "$jobs" ] && break
         sleep 0.05
     done
-    local targets=() entry command_line
-    if [ -n "$native" ]; then
-        targets=("$launcher")
-    else
-        for entry in /proc/[0-9]*; do
-            command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
-            case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
-        done
-    fi
-    if [ ${#targets[@]} -eq 0 ]; then
-        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
-    else
-        kill "-$signal" "${targets[@]}"
-    fi
+    # Not looked for by its command line, which Wine's processes do not
+    # always let be read while they run.
+    local targets=("$launcher" $(pgrep -P "$launcher"))
+    kill "-$signal" "${targets[@]}"
     for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$launcher" 2>/dev/null; then
         fail "zqhost did not end after Ctrl+C"
-        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
+        kill -KILL "${targets[@]}"
     fi
     wait "$launcher"
     status=$?
@@ -218,7 +208,7 @@ interrupt_batch() {
     expect_no_temporary "$out_dir" "interrupted batch -j $jobs $*"
     local old=0 output
     for output in "$out_dir"/*.png; do
-        if [ "$(cat "$output" 2>/dev/null)" = old ]; then
+        if [ "$(head -c 4 "$output")" = old ]; then
             old=$((old + 1))
         else
             "$IDENTIFY" -regard-warnings "$output" >/dev/null 2>&1 || fail "interrupted batch -j $jobs: $output is neither old nor whole"

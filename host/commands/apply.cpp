@@ -37,7 +37,7 @@ struct ApplyBatch {
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
     char plugin_path[kPathSize];   // the plug-in loaded: the run folder's for a pattern from elsewhere
     ApplySession session;
-    WorkPool* pool;                // the writers' workers, shared by the files at work at once; null for one file at a time
+    WorkPool* pool;                // the writers' workers for files at once; null for one at a time
 };
 
 static int StatusOfPlan(PlanResult result)

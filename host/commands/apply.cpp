@@ -342,11 +342,16 @@ static int RunJobsAtOnce(const HostCommandLine& line, ApplyBatch* batch, FileRep
     return kExitOk;
 }
 
+// A 32-bit process has 2 GiB of addresses, and a file at work holds some
+// 30 MiB (its writer's bands above all): so many by default at most.
+constexpr size_t kDefaultJobsIn32Bits = 8;
+
 // The files at once that the batch takes: -j's, else one per core, and never
 // more than there are files.
 static int JobsFor(const HostCommandLine& line, size_t total)
 {
     size_t jobs = line.jobs > 0 ? static_cast<size_t>(line.jobs) : static_cast<size_t>(MachineCoreCount());
+    if (line.jobs == 0 && sizeof(void*) < 8 && jobs > kDefaultJobsIn32Bits) jobs = kDefaultJobsIn32Bits;
     if (jobs > total) jobs = total;
     return jobs < 1 ? 1 : static_cast<int>(jobs);
 }

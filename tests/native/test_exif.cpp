@@ -6,6 +6,7 @@
 #include "fuzz/hostile_metadata.h"
 #include "host/codecs/exif.h"
 #include "support/fixtures.h"
+#include "support/held_metadata.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -20,18 +21,6 @@
 namespace {
 
 const std::string kFiles = ZQ_METADATA_FILES "/";
-
-struct Metadata {
-    ImageMetadata record = {};
-    ~Metadata() { ClearImageMetadata(&record); }
-    std::string Notes() const
-    {
-        std::string notes;
-        for (int i = 0; i < record.note_count; ++i) notes += std::string(record.notes[i]) + "\n";
-        return notes;
-    }
-    Bytes Exif() const { return Bytes(record.exif.bytes, record.exif.bytes + record.exif.size); }
-};
 
 uint32_t BigEndian16(const uint8_t* at) { return uint32_t{at[0]} << 8 | at[1]; }
 

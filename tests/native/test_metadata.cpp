@@ -3,6 +3,7 @@
 // segments, XMP's marks; the hostile chunks of fuzz/hostile_metadata.h.
 #include "fuzz/hostile_metadata.h"
 #include "host/codecs/metadata_chunks.h"
+#include "tests/native/support/held_metadata.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 namespace {
 
 using hostile::MetadataBytes;
-
-struct Metadata {
-    ImageMetadata record = {};
-    ~Metadata() { ClearImageMetadata(&record); }
-    std::string Notes() const
-    {
-        std::string notes;
-        for (int i = 0; i < record.note_count; ++i) notes += std::string(record.notes[i]) + "\n";
-        return notes;
-    }
-};
 
 std::string TextOf(const MetadataBlock& block)
 {

@@ -10,6 +10,9 @@
 #                  run from there with a clean environment: the programs must
 #                  find their library and patterns by themselves
 #   lintian        Debian's package checker reports no error or warning
+#   pkg_config     a C host built with the package's pkg-config flags links
+#                  the library, runs the filter and finds the library where
+#                  the package puts it
 #
 # The environment names the build's parts: ZQ_BUILD_DEB, ZQ_PACKAGE_DIR, ZQ_VERSION, ZQ_SOURCE_DIR, ZQ_BUILD_DIR, ZQ_MAKE_PATTERNS,
 # ZQ_MAKE_SAMPLE. Exit 0 when every check held, 1 when one failed.
@@ -285,6 +288,79 @@ case_installed_run() {
     [ -z "$strays" ] || fail "files of the build were loaded: $strays"
 }
 
+# A host of the native interface as its author builds one: the flags from
+# zq-mesh.pc name the package's folders; with the unpacked root as the
+# prefix they build a C host that links -lzq_mesh, finds the library by its
+# run path alone and runs the filter.
+case_pkg_config() {
+    unpack
+    local multiarch flags
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    export PKG_CONFIG_LIBDIR="$root/usr/lib/$multiarch/pkgconfig"
+    flags=$(pkg-config --cflags --libs zq-mesh) || fail "pkg-config knows no zq-mesh"
+    [[ " $flags " == *" -L/usr/lib/zq_mesh -Wl,-rpath,/usr/lib/zq_mesh -lzq_mesh "* ]] ||
+        fail "zq-mesh.pc gives '$flags', not the package's library folder"
+    flags=$(pkg-config --define-variable=prefix="$root/usr" --cflags --libs zq-mesh)
+    cat >"$scratch/host.c" <<'C'
+#include <stdio.h>
+#include <string.h>
+#include <zq_mesh.h>
+
+/* An 8 x 8 white image painted with the default pattern: some pixels take
+   the colour, others stay white. */
+static unsigned char image[8][8 * 3];
+
+static int read_row(void *context, int32_t row, uint8_t *pixels, int32_t width)
+{
+    (void)context;
+    memcpy(pixels, image[row], 3 * (size_t)width);
+    return 1;
+}
+
+static int write_row(void *context, int32_t row, const uint8_t *pixels, int32_t width)
+{
+    (void)context;
+    memcpy(image[row], pixels, 3 * (size_t)width);
+    return 1;
+}
+
+int main(void)
+{
+    const char *reason = NULL;
+    ZqMeshJob job;
+    int painted = 0, white = 0, x, y;
+    memset(image, 255, sizeof image);
+    memset(&job, 0, sizeof job);
+    job.width = 8;
+    job.height = 8;
+    job.pattern = "mesh1.bmp";
+    job.red = 10, job.green = 20, job.blue = 30;
+    job.read_row = read_row;
+    job.write_row = write_row;
+    if (zq_mesh_run(&job, &reason) != ZQ_MESH_DONE) {
+        printf("zq_mesh_run: %s\n", reason ? reason : "?");
+        return 1;
+    }
+    for (y = 0; y < 8; ++y)
+        for (x = 0; x < 8; ++x) {
+            const unsigned char *p = &image[y][3 * x];
+            painted += p[0] == 30 && p[1] == 20 && p[2] == 10;
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    printf("%d painted %d white\n", painted, white);
+    return painted + white == 64 && painted > 0 && white > 0 ? 0 : 1;
+}
+C
+    # shellcheck disable=SC2086 # the flags are words
+    cc -std=c99 -Wall -Werror -o "$scratch/host" "$scratch/host.c" $flags 2>"$scratch/cc.txt" ||
+        fail "the host did not build with '$flags': $(cat "$scratch/cc.txt")"
+    [ -x "$scratch/host" ] || return
+    local ran
+    ran=$(env -i "$scratch/host" 2>&1) || fail "the host failed: $ran"
+    ldd "$scratch/host" | grep -qF "libzq_mesh.so.1 => $library_dir/libzq_mesh.so.1" ||
+        fail "the host does not load the package's library by its soname: $(ldd "$scratch/host")"
+}
+
 case_lintian() {
     lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1
     local status=$?
@@ -297,6 +373,7 @@ build) case_build ;;
 contents) case_contents ;;
 installed_run) case_installed_run ;;
 lintian) case_lintian ;;
+pkg_config) case_pkg_config ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2

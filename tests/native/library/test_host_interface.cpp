@@ -10,6 +10,7 @@
 #include "tests/kit/hostile_entries_posix.h"
 #include "tests/kit/ink_rule.h"
 #include "tests/kit/memory_image.h"
+#include "tests/native/library/library_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using kit::Bytes;
-
-const std::string kBuiltLibrary = ZQ_MESH_LIBRARY;
+using library_scratch::CopyLibraryInto;
+using library_scratch::kBuiltLibrary;
+using library_scratch::WriteFile;
 
 struct HostInterface {
     void* handle = nullptr;
@@ -82,32 +84,7 @@ void Close(HostInterface& api)
     api = HostInterface();
 }
 
-std::string ScratchFolder(const std::string& name)
-{
-    const char* root = getenv("ZQ_TEST_TMP");
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path folder = fs::path(root ? root : "/tmp/zq_mesh_tests") /
-                      (std::string("host-interface.") + test->name() + "." + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return fs::canonical(folder).string() + "/";
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-// A copy of the built library with an empty zq_mesh/ of its own.
-std::string CopyLibraryInto(const std::string& folder)
-{
-    fs::create_directories(folder + "zq_mesh");
-    std::string copy = folder + "libzq_mesh.so";
-    fs::copy_file(kBuiltLibrary, copy, fs::copy_options::overwrite_existing);
-    return copy;
-}
+std::string ScratchFolder(const std::string& name) { return library_scratch::ScratchFolder("host-interface", name); }
 
 // One black pixel: all ink.
 Bytes InkPixelFile()

@@ -11,6 +11,7 @@
 #include "tests/kit/ink_rule.h"
 #include "tests/kit/memory_image.h"
 #include "tests/kit/settings_record.h"
+#include "tests/native/library/library_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using kit::Bytes;
-
-// The library as the build leaves it, with the shipped patterns beside it.
-const std::string kBuiltLibrary = ZQ_MESH_LIBRARY;
+using library_scratch::CopyLibraryInto;
+using library_scratch::kBuiltLibrary;
+using library_scratch::WriteFile;
 
 struct Library {
     void* handle = nullptr;
@@ -63,41 +64,13 @@ void Close(Library& library)
     library = Library();
 }
 
-// A fresh empty folder for this test, as an absolute path without symbolic
-// links (the library reports its folder so), ending in '/'.
-std::string ScratchFolder(const std::string& name)
-{
-    const char* root = getenv("ZQ_TEST_TMP");
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path folder = fs::path(root ? root : "/tmp/zq_mesh_tests") /
-                      (std::string("library.") + test->name() + "." + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return fs::canonical(folder).string() + "/";
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
+std::string ScratchFolder(const std::string& name) { return library_scratch::ScratchFolder("library", name); }
 
 void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, int32_t blue,
                    const std::string& pattern_name)
 {
     ASSERT_LT(pattern_name.size(), sizeof MeshSettings::pattern_name);
     WriteFile(settings_dir + kSettingsFileName, kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
-}
-
-// A copy of the built library in `folder` (which gets a zq_mesh/ of its own),
-// opened by the path given: the folder a host installed it into.
-std::string CopyLibraryInto(const std::string& folder)
-{
-    fs::create_directories(folder + "zq_mesh");
-    std::string copy = folder + "libzq_mesh.so";
-    fs::copy_file(kBuiltLibrary, copy, fs::copy_options::overwrite_existing);
-    return copy;
 }
 
 // One black pixel: all ink. One white pixel: none.

@@ -387,7 +387,9 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.reading.strict = line.strict;
     choices.reading.upright = !line.keep_orientation;
     // Several files at once share one pool of workers for their writers'
-    // bands (--threads of them), rather than each starting its own.
+    // bands (--threads of them), rather than each starting its own. The
+    // files run on threads of their own, not the pool's: a file waits for its
+    // bands, and a band waits for nothing, so no wait goes round.
     if (line.out_dir && JobsFor(line, batch->jobs.size()) > 1) {
         if (!StartWorkPool(line.threads, &batch->pool)) {
             ReportError("not enough memory for the batch's workers.");

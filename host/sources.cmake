@@ -23,6 +23,7 @@ set(ZQ_HOST_PURE_SOURCES
     host/apply/batch_plan.cpp
     host/apply/filter_bands.cpp
     host/apply/filter_run.cpp
+    host/apply/job_threads.cpp
     host/apply/run_settings.cpp
     host/apply/wildcard.cpp
     host/cli/color_text.cpp

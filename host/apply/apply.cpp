@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 int BeginApplySession(const char* plugin_given, const char* settings_given, const ApplyChoices& choices,
                       ApplySession* session)
@@ -70,8 +71,11 @@ static void EndApplyRun(ApplyRun* run)
 
 static int RunFilter(ApplySession* session, ApplyRun* run)
 {
-    EndDesktopStart(session->desktop_start);
-    session->desktop_start = nullptr;
+    // Files on several threads have waited for it before they began.
+    if (session->desktop_start) {
+        EndDesktopStart(session->desktop_start);
+        session->desktop_start = nullptr;
+    }
     ResetProgressBar();
     return RunFilterOverRows(session, &run->flow, run->source.header.width, run->source.header.height);
 }
@@ -105,6 +109,7 @@ static int CheckRowFlow(const ApplyRun& run, const char* input, const char* outp
 // takes them.
 static FillColour FillOfSettings(const char* settings_dir)
 {
+    std::lock_guard<std::mutex> hold(host_settings_lock);
     LoadSettings(settings_dir);
     return FillColour{static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
                       static_cast<uint8_t>(mesh_settings.red)};

@@ -32,7 +32,9 @@ struct ApplyChoices {
     FilterChoice filter;
 };
 
-// What stays loaded from one image file to the next.
+// What stays loaded from one image file to the next. Files at work on
+// several threads each take a copy, which shares the plug-in loaded (the
+// copies are not ended; the session is, once).
 struct ApplySession {
     HostPlugin plugin;
     void* native_filter;    // the plug-in's native interface (host/platform/native_filter.h), when it has one
@@ -50,7 +52,8 @@ struct ApplySession {
 int BeginApplySession(const char* plugin_given, const char* settings_given, const ApplyChoices& choices,
                       ApplySession* session);
 
-// Reads the input image, runs the filter over it and writes the output file.
+// Reads the input image, runs the filter over it and writes the output file;
+// may run on several threads at once, each with its own copy of the session.
 // Gives an exit status; on failure a one-line message has been printed and no
 // file under the output's name was made or changed.
 int ApplyImageFile(ApplySession* session, const char* input, const char* output);

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+std::mutex host_settings_lock;
+
 // The plug-in cannot start for want of its pattern: which one, why, where it
 // was looked for and, when it is the settings', which file named it.
 static void ReportPatternRefused(const char* name, const char* refusal, const char* folder, int folder_length,
@@ -39,6 +41,7 @@ static void PluginPatternFolder(const char* plugin_path, char (&folder)[kPathSiz
 static void DescribeSettingsPattern(const char* settings_dir, const char* plugin_path,
                                     char (&name)[sizeof MeshSettings::pattern_name], PatternFacts* facts)
 {
+    std::lock_guard<std::mutex> hold(host_settings_lock);
     LoadSettings(settings_dir);
     snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
     UsePluginFolder(plugin_path);
@@ -74,8 +77,11 @@ static int RunNatively(ApplySession* session, RowFlow* flow, int32_t width, int3
     // FilterProc does, it is a missing pattern.
     if (!choice.is_path && !IsPlainFileName(choice.pattern)) {
         PatternFacts facts;
-        UsePluginFolder(session->plugin.path);
-        DescribePatternInFolder(choice.pattern, &facts);
+        {
+            std::lock_guard<std::mutex> hold(host_settings_lock);
+            UsePluginFolder(session->plugin.path);
+            DescribePatternInFolder(choice.pattern, &facts);
+        }
         session->filter_refused = 1;
         ReportPatternRefused(choice.name, facts.refusal, folder, folder_length, settings_dir);
         return kExitFilterFailed;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-static RowFlow* row_flow = nullptr;
+// The plug-in's callbacks carry no context: the flow is the calling thread's,
+// so that files filtered on several threads at once each see their own.
+static thread_local RowFlow* row_flow = nullptr;
 
 int BeginRowFlow(InputImage* source, RowSink* sink, FillColour fill, PixelFormat output, RowFlow* flow)
 {

@@ -46,7 +46,8 @@ struct RowFlow {
 int BeginRowFlow(InputImage* source, RowSink* sink, FillColour fill, PixelFormat output, RowFlow* flow);
 void EndRowFlow(RowFlow* flow);
 
-// The flow the callbacks work on, for the length of one filter run.
+// The flow the callbacks work on on this thread, for the length of one
+// filter run.
 void BindRowFlow(RowFlow* flow);
 
 // Row `row` (0 the top), columns x_first … x_last, to or from `pixels`, whose

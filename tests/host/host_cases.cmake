@@ -14,6 +14,7 @@ set(ZQ_HOST_SHARED_CASES
     apply_in_place
     apply_progress
     apply_batch
+    apply_jobs
     apply_wildcards
     apply_out_dir
     apply_refusals

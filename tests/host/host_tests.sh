@@ -166,52 +166,55 @@ run_temp_dir() {
 }
 run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 
-# interrupt_batch OUT_DIR SIGNAL OPTIONS...: runs apply over
-# $scratch/many/*.png into OUT_DIR and sends SIGNAL (INT: Ctrl+C) once the
-# first file has begun: to the Windows process, which is the launcher itself
-# (under scripts/with-wine, whose `wine` runs each program with the loader of
-# its bitness) or a process it started (the 32-bit loader handing on a 64-bit
-# program), such a launcher neither passing the signal on nor minding it;
-# natively to zqhost itself. Checks that the run ends at once with status
-# 130, no summary and no temporary file.
+# interrupt_batch OUT_DIR SIGNAL JOBS OPTIONS...: runs apply -j JOBS over
+# $scratch/many/*.png into OUT_DIR, which holds an old file under each
+# output's name, and sends SIGNAL (INT: Ctrl+C) once JOBS files are at work
+# (each with its temporary file): to the launcher and what it started, the
+# Windows process being the launcher itself (under scripts/with-wine, whose
+# `wine` runs each program with the loader of its bitness) or a process it
+# started (the 32-bit loader handing on a 64-bit program), such a launcher
+# neither passing the signal on nor minding it; natively zqhost itself. Checks that the run ends at once
+# with status 130, no summary and no temporary file, and that each output is
+# the old file or, for a file finished before the signal, a whole picture.
 interrupt_batch() {
-    local out_dir=$1 signal=$2
-    shift 2
+    local out_dir=$1 signal=$2 jobs=$3 input
+    shift 3
+    mkdir -p "$out_dir"
+    for input in "$scratch"/many/*.png; do echo "old" >"$out_dir/${input##*/}"; done
     # A subshell that becomes zqhost: a plain command put in the background
     # would start with SIGINT ignored, as a script's background jobs do.
-    # A stderr of an earlier run must not be taken for this one's start.
-    rm -f "$scratch/stderr"
-    # With the bar each file's line comes before its work.
-    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress "$@" \
+    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress -j "$jobs" "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr") &
     local launcher=$!
-    for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
-    local targets=() entry command_line
-    if [ -n "$native" ]; then
-        targets=("$launcher")
-    else
-        for entry in /proc/[0-9]*; do
-            command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
-            case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
-        done
-    fi
-    if [ ${#targets[@]} -eq 0 ]; then
-        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
-    else
-        kill "-$signal" "${targets[@]}"
-    fi
+    for _ in $(seq 1 600); do
+        [ "$(find "$out_dir" -maxdepth 1 -name 'zqh*.tmp' | wc -l)" -ge "$jobs" ] && break
+        sleep 0.05
+    done
+    # Not looked for by its command line, which Wine's processes do not
+    # always let be read while they run.
+    local targets=("$launcher" $(pgrep -P "$launcher"))
+    kill "-$signal" "${targets[@]}"
     for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$launcher" 2>/dev/null; then
         fail "zqhost did not end after Ctrl+C"
-        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
+        kill -KILL "${targets[@]}"
     fi
     wait "$launcher"
     status=$?
     err=$(tr '\r' '\n' <"$scratch/stderr")
-    expect_status 130 "interrupted batch $*"
-    expect_stderr "zqhost: interrupted." "interrupted batch $*"
+    expect_status 130 "interrupted batch -j $jobs $*"
+    expect_stderr "zqhost: interrupted." "interrupted batch -j $jobs $*"
     grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
-    expect_no_temporary "$out_dir" "interrupted batch $*"
+    expect_no_temporary "$out_dir" "interrupted batch -j $jobs $*"
+    local old=0 output
+    for output in "$out_dir"/*.png; do
+        if [ "$(head -c 4 "$output")" = old ]; then
+            old=$((old + 1))
+        else
+            "$IDENTIFY" -regard-warnings "$output" >/dev/null 2>&1 || fail "interrupted batch -j $jobs: $output is neither old nor whole"
+        fi
+    done
+    [ "$old" -gt 0 ] || fail "interrupted batch -j $jobs: the batch had finished before the signal"
 }
 
 # The picture of an unreadable input, for batches with a failure in them.
@@ -958,13 +961,13 @@ errors_filter_rows)
     # on, as it does not for a filter that cannot start at all.
     cp "$scratch/in.png" "$scratch/second.png"
     zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/batch" --plugin "$ZQ_SCRIPTED_PLUGIN" \
-        --settings "$scratch/skip-last"
+        --settings "$scratch/skip-last" -j 1
     expect_status 8 "batch of misbehaving runs"
     expect_stderr "[2/2] $scratch/second.png" "batch of misbehaving runs"
     expect_stderr "0 written, 2 failed" "batch of misbehaving runs"
     grep -qF "the batch stops here" <<<"$err" && fail "a misbehaving run stopped the batch: $err"
     zq config --settings "$scratch/no_pattern" --pattern zqtest_absent.bmp --force
-    zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/refused" --settings "$scratch/no_pattern"
+    zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/refused" --settings "$scratch/no_pattern" -j 1
     expect_status 8 "batch whose filter cannot start"
     expect_stderr "the batch stops here" "batch whose filter cannot start"
     expect_stderr "0 written, 1 failed, 1 not started" "batch whose filter cannot start"
@@ -1008,7 +1011,7 @@ dry run: 3 files, 2 new, 0 replaced, 1 skipped; nothing was written." ] || fail 
         fail "a dry run wrote: $(ls "$scratch/out")"
     [ -n "$native" ] && [ -n "$(ls "$TMPDIR")$(ls -A "$HOME")" ] && fail "a dry run left: $(ls "$TMPDIR" "$HOME")"
     # 2: -n in a batch: the existing output stays, the others are written.
-    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -n
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -n -j 1
     expect_status 0 "batch with -n"
     [ "$(log_text)" = "$(plan_line 1 a "skipped: exists")
 [2/3] $scratch/in/b.png -> $scratch/out/b.png
@@ -1141,7 +1144,7 @@ apply_recursive)
     make_source "$tree/.hidden/inside.png"
     make_source "$scratch/elsewhere/linked.png"
     ln -s "$scratch/elsewhere" "$tree/link"
-    zq apply -r "$tree" --out-dir "$scratch/mirror" --format png --settings "$scratch/settings"
+    zq apply -r "$tree" --out-dir "$scratch/mirror" --format png --settings "$scratch/settings" -j 1
     expect_status 0 "apply -r"
     [ "$(cd "$scratch/mirror" && find . -type f | sort | tr '\n' ' ')" = "./a.png ./sub/b.png ./sub/deeper/c.png " ] ||
         fail "apply -r wrote: $(cd "$scratch/mirror" && find . | sort | tr '\n' ' ')"
@@ -1315,7 +1318,7 @@ apply_pattern_sources)
     copies=6
     [ -n "$native" ] && copies=60
     for n in $(seq 1 "$copies"); do ln -f "$scratch/large.png" "$scratch/many/large$n.png"; done
-    interrupt_batch "$scratch/many_out" INT --settings "$scratch/s" --pattern "$scratch/mine/corner.bmp"
+    interrupt_batch "$scratch/many_out" INT 1 --settings "$scratch/s" --pattern "$scratch/mine/corner.bmp"
     [ -z "$native" ] && zq apply "$scratch/in.png" "$scratch/after.png" --settings "$scratch/s" --color 1,2,3
     [ "$(run_folders)" = "$before" ] || fail "run folders left: $(comm -13 <(echo "$before") <(run_folders))"
     ;;
@@ -1514,8 +1517,9 @@ apply_batch)
     make_source "$scratch/in/first.png"
     make_unreadable "$scratch/in/second.png"
     "$MAGICK" "$scratch/in/first.png" -flop "BMP3:$scratch/in/third.bmp"
+    # One file after another (-j 1): each file's line before its own bar.
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
-        --out-dir "$scratch/out" --settings "$scratch/settings" --progress
+        --out-dir "$scratch/out" --settings "$scratch/settings" --progress -j 1
     expect_status 3 "batch with an unreadable file"
     for line in "[1/3] $scratch/in/first.png -> $scratch/out/first.png" \
         "[2/3] $scratch/in/second.png -> $scratch/out/second.png" \
@@ -1534,7 +1538,7 @@ apply_batch)
 
     # --stop-on-error ends at the failure; --format names the outputs' format.
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
-        --out-dir "$scratch/stopped" --format tif --stop-on-error --settings "$scratch/settings"
+        --out-dir "$scratch/stopped" --format tif --stop-on-error --settings "$scratch/settings" --jobs=1
     expect_status 3 "batch with --stop-on-error"
     grep -qxF "1 written, 1 failed, 1 not started" <<<"$err" || fail "stopped batch summary: $err"
     [ "$(ls "$scratch/stopped" | tr '\n' ' ')" = "first.tif " ] || fail "stopped batch wrote: $(ls "$scratch/stopped")"
@@ -1549,7 +1553,7 @@ apply_batch)
     # Into a log: a line per file once it is done, after the error of one
     # that failed; with -q the error and the summary alone.
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" --out-dir "$scratch/log" \
-        --settings "$scratch/settings"
+        --settings "$scratch/settings" -j1
     expect_status 3 "batch into a log"
     read_error=$(log_text | grep -F "cannot read the input image")
     expected_log="[1/3] $scratch/in/first.png -> $scratch/log/first.png
@@ -1565,6 +1569,102 @@ $read_error
 2 written, 1 failed" ] || fail "batch with -q wrote: $(log_text)"
     ;;
 
+apply_jobs)
+    # -j N: the files of a batch at once. The outputs are those of one file
+    # after another, byte for byte; each file's lines come whole, counted as
+    # the files finish; the status is the first failed file's in input order.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,40,10
+    mkdir -p "$scratch/in"
+    # Mixed formats, each big enough to be in flight with the others: PNG (8
+    # and 16 bits, alpha), JPEG, BMP, TIFF, all noisy.
+    "$MAGICK" -size 900x700 -seed 3 plasma:fractal -attenuate 0.3 +noise Gaussian -depth 8 "PNG24:$scratch/noisy.png"
+    "$MAGICK" "$scratch/noisy.png" -quality 90 "JPEG:$scratch/in/a.jpg"
+    "$MAGICK" "$scratch/noisy.png" -flop "BMP3:$scratch/in/b.bmp"
+    "$MAGICK" "$scratch/noisy.png" -depth 16 "PNG48:$scratch/in/c.png"
+    "$MAGICK" "$scratch/noisy.png" -flip -compress lzw "TIFF:$scratch/in/d.tif"
+    "$MAGICK" "$scratch/noisy.png" -alpha set -channel A -evaluate set 60% +channel "PNG32:$scratch/in/e.png"
+    "$MAGICK" "$scratch/noisy.png" -rotate 90 -quality 80 "JPEG:$scratch/in/f.jpg"
+    # 1: the same bytes at -j 4 as at -j 1, in each input's own format and
+    # through the banded writers (PNG and JPEG, whose bands share the pool).
+    for format in own png jpg; do
+        options=()
+        [ "$format" = own ] || options=(--format "$format")
+        for jobs in 1 4; do
+            zq apply "$scratch/in/*" --out-dir "$scratch/$format$jobs" "${options[@]}" -j "$jobs" \
+                --settings "$scratch/settings"
+            expect_status 0 "-j $jobs, $format"
+        done
+        [ "$(ls "$scratch/${format}4" | wc -l)" = 6 ] || fail "-j 4, $format wrote: $(ls "$scratch/${format}4")"
+        for output in "$scratch/${format}1"/*; do
+            cmp -s "$output" "$scratch/${format}4/${output##*/}" || fail "-j 4 and -j 1 differ: ${format}/${output##*/}"
+        done
+    done
+    expected_image "$scratch/in/b.bmp" "$patterns_dir/$pattern" 200,40,10 "$scratch/expected_b.png"
+    same_pixels "$scratch/own4/b.bmp" "$scratch/expected_b.png" "-j 4 output b.bmp"
+
+    # 2: into a log, each file's note right above its own line; every
+    # count from 1 to 6 once, in order, each on a line of its own.
+    zq apply "$scratch/in/*" --out-dir "$scratch/log" --format jpg --jobs 3 --settings "$scratch/settings"
+    expect_status 0 "-j 3 into a log"
+    [ "$(log_text | grep -c '^\[')" = 6 ] || fail "-j 3: not six file lines: $(log_text)"
+    [ "$(log_text | grep -o '^\[[0-9]*/6\]' | tr '\n' ' ')" = "[1/6] [2/6] [3/6] [4/6] [5/6] [6/6] " ] ||
+        fail "-j 3 counted: $(log_text)"
+    for name in c e; do
+        note_line=$(log_text | grep -n "^zqhost: '$scratch/log/$name.jpg': JPEG holds no" | cut -d: -f1)
+        file_line=$(log_text | grep -n "^\[[0-9]/6\] $scratch/in/$name.png -> $scratch/log/$name.jpg\$" | cut -d: -f1)
+        [ -n "$note_line" ] && [ "$file_line" = $((note_line + 1)) ] || fail "-j 3: $name's note is not above its line: $(log_text)"
+    done
+    [ "$(log_text | tail -1)" = "6 written, 0 failed" ] || fail "-j 3 summary: $(log_text)"
+
+    # 3: a file early in the list failing late (a PNG cut short: status 3)
+    # and one late in the list failing at once (its output is a folder:
+    # status 4): the status is the early one's, whichever came first.
+    "$MAGICK" -size 2400x1800 -seed 5 plasma:fractal +noise Gaussian -depth 8 "PNG24:$scratch/big.png"
+    mkdir -p "$scratch/mixed" "$scratch/mixed_out/z_late.png"
+    head -c $(($(stat -c %s "$scratch/big.png") * 9 / 10)) "$scratch/big.png" >"$scratch/mixed/a_cut.png"
+    cp "$scratch/in/b.bmp" "$scratch/mixed/b.bmp"
+    cp "$scratch/in/c.png" "$scratch/mixed/z_late.png"
+    for jobs in 1 3; do
+        zq apply "$scratch/mixed/*" --out-dir "$scratch/mixed_out" -j "$jobs" --settings "$scratch/settings"
+        expect_status 3 "-j $jobs: the first failed file in input order"
+        expect_stderr "cannot read the input image '$scratch/mixed/a_cut.png'" "-j $jobs, cut short"
+        expect_stderr "cannot write the output image '$scratch/mixed_out/z_late.png'" "-j $jobs, output a folder"
+        grep -qxF "1 written, 2 failed" <<<"$(log_text)" || fail "-j $jobs summary: $(log_text)"
+    done
+    [ "$(log_text | grep -o ': failed$' -c)" = 2 ] || fail "-j 3: not two failed files: $(log_text)"
+    late=$(log_text | grep -n 'z_late.png: failed$' | cut -d: -f1)
+    cut=$(log_text | grep -n 'a_cut.png: failed$' | cut -d: -f1)
+    [ "$late" -lt "$cut" ] || fail "-j 3: the late file did not finish first: $(log_text)"
+
+    # 4: a filter that cannot start stops the batch once, as one at a time.
+    zq config --settings "$scratch/no_pattern" --pattern zqtest_absent.bmp --force
+    zq apply "$scratch/in/*" --out-dir "$scratch/refused" -j 2 --settings "$scratch/no_pattern"
+    expect_status 8 "-j 2 with a filter that cannot start"
+    [ "$(grep -c "the batch stops here" <<<"$err")" = 1 ] || fail "-j 2, refused: not one stop: $err"
+    grep -qE "^0 written, [12] failed, [45] not started$" <<<"$(log_text)" || fail "-j 2, refused: $(log_text)"
+
+    # 5: with the bar, one bar for the whole batch, the file lines above it.
+    zq apply "$scratch/in/*" --out-dir "$scratch/bar" -j 2 --progress --settings "$scratch/settings"
+    expect_status 0 "-j 2 --progress"
+    grep -qE '^\[#+\] 100% 6/6 files *$' <<<"$err" || fail "-j 2 --progress: no bar of the batch: $err"
+    [ "$(grep -c '^\[[0-9]/6\] ' <<<"$err")" = 6 ] || fail "-j 2 --progress: not six file lines: $err"
+    grep -qE '^\[[#.]+\] +[0-9]+%$' <<<"$err" && fail "-j 2 --progress drew a file's own bar: $err"
+
+    # 6: the number is checked: 1 to 1024, joined or not.
+    for value in 0 -1 x 1025 2.5; do
+        zq apply "$scratch/in/*" --out-dir "$scratch/none" -j "$value" --settings "$scratch/settings"
+        expect_status 2 "-j $value"
+        expect_stderr "--jobs wants a whole number from 1 to 1024, not '$value'." "-j $value"
+        expect_one_error_line "-j $value"
+    done
+    expect_no_file "$scratch/none" "refused -j"
+    zq apply "$scratch/in/a.jpg" "$scratch/in/b.bmp" --out-dir "$scratch/joined" -j2 --settings "$scratch/settings"
+    expect_status 0 "-j2"
+    zq apply "$scratch/in/a.jpg" "$scratch/single.png" --jobs=8 --settings "$scratch/settings"
+    expect_status 0 "--jobs=8 with one file"
+    ;;
+
 apply_wildcards)
     # zqhost expands * and ? in file names itself, files only, sorted by name.
     make_mesh_pattern mesh
@@ -1573,7 +1673,7 @@ apply_wildcards)
     for name in b1.png a2.PNG c.png; do make_source "$scratch/in/$name"; done
     echo "notes" >"$scratch/in/notes.txt"
     make_source "$scratch/in/.hidden.png"
-    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings"
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -j 1
     expect_status 0 "apply in/*.png"
     order=$(grep -o '^\[[0-9]/[0-9]\] [^ ]*' <<<"$err" | tr '\n' ' ')
     [ "$order" = "[1/3] $scratch/in/a2.PNG [2/3] $scratch/in/b1.png [3/3] $scratch/in/c.png " ] ||
@@ -1700,12 +1800,15 @@ apply_run_settings)
     copies=6
     [ -n "$native" ] && copies=60
     for n in $(seq 1 "$copies"); do ln -f "$scratch/large.png" "$scratch/many/large$n.png"; done
-    interrupt_batch "$scratch/many_out" INT --settings "$user" --color 5,6,7 --pattern "$pattern"
+    interrupt_batch "$scratch/many_out" INT 1 --settings "$user" --color 5,6,7 --pattern "$pattern"
     [ "$(run_folders)" = "$before" ] || fail "run folder left after Ctrl+C: $(comm -13 <(echo "$before") <(run_folders))"
     # Natively SIGTERM ends a run as Ctrl+C does.
     stop_signal=INT
     [ -n "$native" ] && stop_signal=TERM
-    interrupt_batch "$scratch/plain_out" "$stop_signal" --settings "$scratch/plain_settings"
+    interrupt_batch "$scratch/plain_out" "$stop_signal" 1 --settings "$scratch/plain_settings"
+    # Several files at once: every one at work leaves its old file and no
+    # temporary one.
+    interrupt_batch "$scratch/jobs_out" INT 3 --settings "$scratch/plain_settings"
     cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
     if [ -n "$native" ]; then
         # Started with SIGINT ignored (a plain background command), as under

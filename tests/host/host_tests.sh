@@ -734,11 +734,15 @@ errors_hostile_inputs)
     # that claim far more than the file's bytes hold are refused at once
     # (status 3, one line that says so, nothing written), and so is a tile
     # taller than the picture whose data holds a tile of the picture's height.
-    # Through a pipe, where no size tells what the file holds, the claim is
-    # believed until the rows run out: the run then ends at once, before the
-    # bar reaches its end. Each run has a generous time (a hang check) and an
-    # address space that a run holding what a header claims would pass: a
-    # gibibyte above what the host needs to start.
+    # Through a pipe, where no size tells what the file holds, a JPEG's claim
+    # is weighed against the bytes the stream held, in the same words; a
+    # PNG's is believed until the rows run out: the run then ends at once,
+    # before the bar reaches its end. Each run has a generous time (a hang
+    # check) and an address space that a run holding what a header claims
+    # would pass (a gibibyte above what the host needs to start); a JPEG's run
+    # has a file size limit too, so that one writing the claimed picture row
+    # by row cannot fill the disk (the BMP output of a PNG's claim is sized
+    # whole before its first row, without writing it).
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern"
     make_source "$scratch/small.png"
@@ -753,16 +757,19 @@ errors_hostile_inputs)
         "$scratch/tiled.tif" "$scratch/small_rle.bmp" "$scratch/in" || fail "the hostile files could not be written"
     # file, how it comes (file: named on the command line; pipe: standard
     # input through a pipe; redirect: standard input from the file), status,
-    # what stderr says
+    # what stderr says ({size}: the file's size)
     cases=(
         "tall.png|file|3|it claims 20000 x 2147483647 pixels but holds"
         "tall.png|pipe|3|the file is damaged"
         "column.png|file|3|it claims 1 x 2147483647 pixels but holds"
         "column.png|pipe|3|the file is damaged"
         "wide.png|file|3|it claims 715827882 x 1 pixels but holds"
-        "huge.jpg|file|3|it claims 65500 x 65500 pixels but holds"
-        "large.jpg|file|3|it claims 4000 x 4000 pixels but holds"
-        "progressive.jpg|file|3|it claims 16000 x 16000 pixels but holds"
+        "huge.jpg|file|3|it claims 65500 x 65500 pixels but holds {size} bytes"
+        "huge.jpg|pipe|3|it claims 65500 x 65500 pixels but holds {size} bytes"
+        "large.jpg|file|3|it claims 4000 x 4000 pixels but holds {size} bytes"
+        "large.jpg|pipe|3|it claims 4000 x 4000 pixels but holds {size} bytes"
+        "progressive.jpg|file|3|it claims 16000 x 16000 pixels but holds {size} bytes"
+        "progressive.jpg|pipe|3|it claims 16000 x 16000 pixels but holds {size} bytes"
         "tall.tif|file|3|it claims 37 x 65535 pixels but holds"
         "tall.tif|redirect|3|it claims 37 x 65535 pixels but holds"
         "tall.tif|pipe|3|a TIFF file is read only from a regular file"
@@ -778,13 +785,16 @@ errors_hostile_inputs)
         [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$ZQHOST" | tr -d ' ')" = 014c ] && limit_mib=$((4096 + 1024))
     fi
     plain_launcher=("${zqhost_launcher[@]}")
-    # A sanitized build reserves its shadow memory beyond any such limit; it
-    # keeps the time limit alone.
-    as_limit=(prlimit --as=$((limit_mib << 20)))
-    [ "${ZQ_SANITIZED:-OFF}" = ON ] && as_limit=()
-    zqhost_launcher=(timeout 60 "${as_limit[@]}" "${plain_launcher[@]}")
+    # A sanitized build reserves its shadow memory beyond any address-space
+    # limit; it keeps the time and file size limits alone.
+    limits=(prlimit)
+    [ "${ZQ_SANITIZED:-OFF}" = ON ] || limits+=(--as=$((limit_mib << 20)))
     for entry in "${cases[@]}"; do
         IFS='|' read -r file from expected line <<<"$entry"
+        file_limit=()
+        [[ $file = *.jpg ]] && file_limit=(--fsize=$((256 << 20)))
+        zqhost_launcher=(timeout 60 "${limits[@]}" "${file_limit[@]}" "${plain_launcher[@]}")
+        line=${line//\{size\}/$(stat -c %s "$scratch/in/$file")}
         what="$file ($from)"
         output="$scratch/out/$file.$from.bmp"
         case "$from" in

@@ -47,8 +47,11 @@ void ReadRows(InputImage* image)
     std::vector<uint8_t> row(row_bytes + 1, 0);
     const uint64_t pixels = static_cast<uint64_t>(header.width) * static_cast<uint64_t>(header.height);
     char why[kReasonSize];
+    const int read_in_part = pixels > kPixelsReadWhole;
     for (int32_t y = 0; y < header.height; ++y) {
-        if (pixels > kPixelsReadWhole && y >= kEdgeRows && y < header.height - kEdgeRows) continue;
+        // The rows between the edges are passed over in one step: a header
+        // may claim billions of them.
+        if (read_in_part && y == kEdgeRows && y < header.height - kEdgeRows) y = header.height - kEdgeRows;
         row[row_bytes] = kGuard;
         why[0] = '\0';
         if (!ReadInputImageRow(image, y, row.data(), why)) {

@@ -21,6 +21,9 @@ set(ZQ_HOST_PURE_SOURCES
     host/patterns/sheet_png.cpp
     host/apply/apply.cpp
     host/apply/batch_plan.cpp
+    host/apply/filter_bands.cpp
+    host/apply/filter_run.cpp
+    host/apply/job_threads.cpp
     host/apply/run_settings.cpp
     host/apply/shard.cpp
     host/apply/wildcard.cpp
@@ -43,6 +46,7 @@ set(ZQ_HOST_SEAMS
     input_file
     interrupts
     machine
+    native_filter
     output_file
     plugin_loader
     progress

@@ -99,9 +99,11 @@ enum {
    settings_dir with "zq_mesh.dat". A longer pattern path is a missing
    pattern (the run returns 0); a longer settings path is no settings file.
 
-   There is no FilterOption natively: the set-up dialog is Windows only. The
-   host chooses the pattern and the colour by writing zq_mesh.dat, as
-   "zqhost config" and "zqhost apply --pattern NAME --color R,G,B" do.
+   There is no FilterOption natively: the set-up dialog is Windows only. A
+   host of FilterProc chooses the pattern and the colour by writing
+   zq_mesh.dat, as "zqhost config" does; zq_mesh_run below takes them as
+   arguments instead, as "zqhost apply --pattern NAME --color R,G,B" gives
+   them.
 
    window: null (no progress is reported) or a pointer to a ZqMeshProgress,
    which the library calls on the host's thread, inside FilterProc, with the
@@ -171,6 +173,8 @@ typedef struct ZqMeshJob {
    zq_mesh_status_text, or for an unreadable pattern what is wrong with the
    file); it is a constant and never needs freeing. */
 ZQ_MESH_EXPORT ZqMeshStatus zq_mesh_run(const ZqMeshJob* job, const char** reason);
+/* zq_mesh_run as a pointer type, for a host that looks it up by name (dlsym). */
+typedef ZqMeshStatus (*ZqMeshRunProc)(const ZqMeshJob* job, const char** reason);
 
 /* A short English phrase for the status, such as "the pattern cannot be found". */
 ZQ_MESH_EXPORT const char* zq_mesh_status_text(ZqMeshStatus status);

@@ -70,3 +70,10 @@ void EndWaitCursor(void* previous_cursor);
 // Sends a message to the host window and returns once the host handled it.
 // Natively the window is a ZqMeshProgress record (include/zq_mesh.h) or null.
 void SendHostMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// The lock around the module-wide settings record and what is read through
+// it, for a host that calls FilterProc on several threads at once: each run
+// loads the settings and its pattern under it and then works on its own
+// copies. Needs no set-up (the module has no start-up code to make one).
+void LockModuleRecords();
+void UnlockModuleRecords();

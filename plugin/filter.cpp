@@ -42,15 +42,19 @@ static void SendHostProgress(void* context, int32_t rows_done, int32_t height)
 extern "C" int ZQ_MESH_CDECL FilterProc(void* window, const FilterImageInfo* image, RowProc* write_row_cell,
                                         RowProc* read_row_cell, const char* settings_dir)
 {
-    // The settings as last saved, and the pattern they select.
+    // The settings as last saved, the pattern they select and the fill
+    // colour's low bytes (blue first), taken together under the lock, so that
+    // runs on other threads of the host cannot change them halfway; the run
+    // then works on its own copies.
+    LockModuleRecords();
     LoadSettings(settings_dir);
     MeshPattern pattern = {};
     PackedDib* dib = LoadSelectedPattern(&pattern.width, &pattern.height);
-    if (!dib) return 0;
-    pattern.dib = dib;
-    // The fill colour's low bytes, blue first.
     const uint8_t fill[3] = {static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
                              static_cast<uint8_t>(mesh_settings.red)};
+    UnlockModuleRecords();
+    if (!dib) return 0;
+    pattern.dib = dib;
     HostRows host = {window, write_row_cell, read_row_cell};
     MeshRows rows = {image->width, image->height, ReadHostRow, WriteHostRow, SendHostProgress, &host};
     // Every way out with 0 comes before the first message and callback.

@@ -1,12 +1,13 @@
 // zqhost apply: an image file through the filter into another image file.
 #include "host/apply/apply.h"
 
+#include "host/apply/filter_run.h"
 #include "host/base/exit_codes.h"
 #include "host/base/folders.h"
 #include "host/base/path_text.h"
 #include "host/base/report.h"
 #include "host/codecs/image_formats.h"
-#include "host/patterns/pattern_files.h"
+#include "host/platform/native_filter.h"
 #include "host/platform/output_file.h"
 #include "host/platform/progress.h"
 #include "host/platform/system_folders.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 int BeginApplySession(const char* plugin_given, const char* settings_given, const ApplyChoices& choices,
                       ApplySession* session)
@@ -27,8 +29,17 @@ int BeginApplySession(const char* plugin_given, const char* settings_given, cons
     char plugin_path[kPathSize];
     if (!ResolvePluginPath(plugin_given, plugin_path)) return kExitPluginMissing;
     if (!LoadHostPlugin(plugin_path, &session->plugin)) return kExitPluginMissing;
-    session->filter = reinterpret_cast<FilterProcProc>(FindPluginExport(session->plugin, "FilterProc"));
-    if (!session->filter) return kExitExportMissing;
+    session->native_filter = FindNativeFilter(session->plugin);
+    if (!session->native_filter && choices.filter.needs_native) {
+        ReportError("the plug-in '%s' has no export zq_mesh_run, which a pattern or colour of the command line, or "
+                    "a pattern of your own folder, needs.",
+                    session->plugin.path);
+        return kExitExportMissing;
+    }
+    if (!session->native_filter) {
+        session->filter = reinterpret_cast<FilterProcProc>(FindPluginExport(session->plugin, "FilterProc"));
+        if (!session->filter) return kExitExportMissing;
+    }
     if (!ResolveSettingsDir(settings_given, 0, session->settings_dir)) return kExitSettings;
     session->desktop_start = BeginDesktopStart();
     return kExitOk;
@@ -47,13 +58,10 @@ struct ApplyRun {
     InputImage source;
     RowSink sink;
     RowFlow flow;
-    void* progress_window;
 };
 
 static void EndApplyRun(ApplyRun* run)
 {
-    BindRowFlow(nullptr);
-    DestroyProgressWindow(run->progress_window);
     EndRowFlow(&run->flow);
     // The writer lets go of the temporary file before it is removed.
     EndRowSink(&run->sink);
@@ -61,46 +69,15 @@ static void EndApplyRun(ApplyRun* run)
     AbandonOutputFile(&run->output);
 }
 
-// The plug-in refuses to start only when its pattern cannot be had (or memory
-// runs out); the pattern named in the settings file tells the user which file.
-static void ReportFilterFailure(const char* settings_dir, const char* plugin_path)
-{
-    LoadSettings(settings_dir);
-    char name[sizeof mesh_settings.pattern_name];
-    snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), mesh_settings.pattern_name);
-    // Why, as the plug-in's own loader sees the file.
-    PatternFacts facts;
-    UsePluginFolder(plugin_path);
-    DescribePatternInFolder(name, &facts);
-    int folder_length = static_cast<int>(FolderLengthOf(plugin_path));
-    ReportError("the filter could not start: pattern missing or unreadable: '%s'%s%s (looked for in "
-                "%.*s%s, settings from %s%s).",
-                name, facts.refusal ? ": " : "", facts.refusal ? facts.refusal : "", folder_length, plugin_path,
-                kPatternFolder, settings_dir, kSettingsFileName);
-}
-
 static int RunFilter(ApplySession* session, ApplyRun* run)
 {
-    EndDesktopStart(session->desktop_start);
-    session->desktop_start = nullptr;
-    ResetProgressBar();
-    run->progress_window = CreateProgressWindow();
-    if (!run->progress_window) return kExitFailure;
-    BindRowFlow(&run->flow);
-    FilterImageInfo info = {run->source.header.width, run->source.header.height};
-    RowProc write_cell = WriteImageRow;
-    RowProc read_cell = ReadImageRow;
-    int ran = session->filter(run->progress_window, &info, &write_cell, &read_cell, session->settings_dir);
-    BindRowFlow(nullptr);
-    DestroyProgressWindow(run->progress_window);
-    run->progress_window = nullptr;
-    session->filter_refused = !ran;
-    if (!ran) {
-        ReportFilterFailure(session->settings_dir, session->plugin.path);
-        return kExitFilterFailed;
+    // Files on several threads have waited for it before they began.
+    if (session->desktop_start) {
+        EndDesktopStart(session->desktop_start);
+        session->desktop_start = nullptr;
     }
-    EndProgressBar();
-    return kExitOk;
+    ResetProgressBar();
+    return RunFilterOverRows(session, &run->flow, run->source.header.width, run->source.header.height);
 }
 
 // What became of the rows: each failure is told in the words of the file it
@@ -132,6 +109,7 @@ static int CheckRowFlow(const ApplyRun& run, const char* input, const char* outp
 // takes them.
 static FillColour FillOfSettings(const char* settings_dir)
 {
+    std::lock_guard<std::mutex> hold(host_settings_lock);
     LoadSettings(settings_dir);
     return FillColour{static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
                       static_cast<uint8_t>(mesh_settings.red)};
@@ -264,7 +242,8 @@ static int ApplySteps(ApplySession* session, const char* input, const char* outp
     int32_t last = 0;
     int status = ChoosePages(*session, *CodecOfFormat(format), run->source, input, output, &first, &last);
     if (status != kExitOk) return status;
-    const FillColour fill = FillOfSettings(session->settings_dir);
+    // The native interface is handed the run's colour; FilterProc takes the settings'.
+    const FillColour fill = session->native_filter ? session->choices.filter.fill : FillOfSettings(session->settings_dir);
     unsigned left_out = 0;
     for (int32_t page = first; page <= last; ++page) {
         if (page > 0 && !SelectInputPage(&run->source, page, why)) {

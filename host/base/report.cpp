@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+static thread_local std::string* captured_lines = nullptr;
+
+void CaptureReports(std::string* lines) { captured_lines = lines; }
+
 void ReportErrorList(const char* format, va_list arguments)
 {
     // The sentence whole, then printed with its control characters escaped:
@@ -16,9 +20,12 @@ void ReportErrorList(const char* format, va_list arguments)
     va_end(measuring);
     std::string sentence(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0) vsnprintf(&sentence[0], sentence.size() + 1, format, arguments);
-    fputs("zqhost: ", stderr);
-    fputs(PrintableText(sentence.c_str()).c_str(), stderr);
-    fputc('\n', stderr);
+    std::string line = "zqhost: " + PrintableText(sentence.c_str()) + "\n";
+    if (captured_lines) {
+        *captured_lines += line;
+        return;
+    }
+    fputs(line.c_str(), stderr);
     fflush(stderr);
 }
 

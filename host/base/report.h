@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #if defined(__clang__)
 #define ZQ_PRINTF_FORMAT(a, b) __attribute__((format(printf, a, b)))
@@ -21,3 +22,8 @@ void ReportNote(const char* format, ...) ZQ_PRINTF_FORMAT(1, 2);
 void QuietNotes(int quiet);
 // The same for a caller's own argument list.
 void ReportErrorList(const char* format, va_list arguments) ZQ_PRINTF_FORMAT(1, 0);
+
+// While lines is set, this thread's messages are appended to it rather than
+// printed (null prints them again): a file of a batch that runs beside others
+// keeps its lines, which are then printed whole, never between another's.
+void CaptureReports(std::string* lines);

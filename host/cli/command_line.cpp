@@ -6,6 +6,7 @@
 #include "host/cli/command_table.h"
 #include "platform/paths.h"
 #include "host/codecs/image_formats.h"
+#include "host/platform/output_file.h"
 #include "platform/platform.h"
 
 #include <cstdarg>
@@ -14,6 +15,8 @@
 #include <cstring>
 
 constexpr int32_t kMaxThreads = 1024;
+constexpr int32_t kMaxJobs = 1024;
+static_assert(kMaxJobs <= kMaxPendingOutputs, "Ctrl+C removes the output of every file at work");
 
 int IsPatternFileName(const char* name)
 {
@@ -145,6 +148,10 @@ static int TakeOptionValue(const CommandDescription* command, const OptionDescri
             return UsageError(command, "--threads wants a whole number from 1 to %d, not '%s'.", kMaxThreads, value);
         return 1;
     case kOptionShard: return ParseShard(command, value, line);
+    case kOptionJobs:
+        if (!ParseWholeNumber(value, kMaxJobs, &line->jobs))
+            return UsageError(command, "--jobs wants a whole number from 1 to %d, not '%s'.", kMaxJobs, value);
+        return 1;
     case kOptionQuality:
         if (!ParseWholeNumber(value, 100, &line->jpeg_quality))
             return UsageError(command, "--quality wants a whole number from 1 to 100, not '%s'.", value);

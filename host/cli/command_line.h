@@ -34,6 +34,7 @@ struct HostCommandLine {
     int quiet;                  // apply -q: nothing but errors and the summary on stderr
     int progress_bar;           // apply --progress: the bar whatever stderr is
     int32_t threads;            // apply --threads: 1 … 1024, 0 for the default
+    int32_t jobs;               // apply -j/--jobs: files at once, 1 … 1024; 0 for one per core
     int32_t jpeg_quality;       // apply --quality: 1 … 100, 0 for the default
     JpegSubsampling subsampling;  // apply --subsampling
     TiffCompression compression;  // apply --compression; kTiffAsInput when not given

@@ -24,7 +24,9 @@ static const OptionDescription kOptions[] = {
     {"--quiet", 'q', nullptr, kOptionQuiet, "print nothing but errors and the batch's summary"},
     {"--progress", '\0', nullptr, kOptionProgress,
      "draw the progress bar also when standard error is not a terminal"},
-    {"--threads", '\0', "N", kOptionThreads, "threads that compress PNG output (default: one per core)"},
+    {"--jobs", 'j', "N", kOptionJobs, "files of a batch at once, 1 to 1024 (default: one per core)"},
+    {"--threads", '\0', "N", kOptionThreads,
+     "threads that compress PNG and JPEG output, shared by the files at once (default: one per core)"},
     {"--quality", '\0', "N", kOptionQuality,
      "JPEG quality 1 to 100 (default: the input's own when it is a JPEG, else 92)"},
     {"--subsampling", '\0', "444|422|420", kOptionSubsampling,
@@ -46,9 +48,9 @@ static const OptionDescription kOptions[] = {
 static const CommandDescription kCommands[] = {
     {"apply", kCommandApply, -1,
      kOptionOutDir | kOptionFormat | kOptionRecursive | kOptionPattern | kOptionColor | kOptionNoClobber |
-         kOptionShard | kOptionDryRun | kOptionKeepGoing | kOptionStopOnError | kOptionQuiet | kOptionProgress | kOptionThreads |
-         kOptionQuality | kOptionSubsampling | kOptionCompression | kOptionKeepOrientation | kOptionPage |
-         kOptionMaxMemory | kOptionStrict | kOptionPlugin | kOptionSettings,
+         kOptionShard | kOptionDryRun | kOptionKeepGoing | kOptionStopOnError | kOptionQuiet | kOptionProgress |
+         kOptionJobs | kOptionThreads | kOptionQuality | kOptionSubsampling | kOptionCompression |
+         kOptionKeepOrientation | kOptionPage | kOptionMaxMemory | kOptionStrict | kOptionPlugin | kOptionSettings,
      "run the filter over image files",
      "zqhost apply IN OUT [options]\n"
      "zqhost apply IN... --out-dir DIR [--format FORMAT] [-r] [options]",

@@ -29,6 +29,7 @@ enum OptionBit : unsigned {
     kOptionNoClobber = 1u << 20,
     kOptionDryRun = 1u << 21,
     kOptionRecursive = 1u << 22,
+    kOptionJobs = 1u << 23,
     kOptionShard = 1u << 24,
 };
 

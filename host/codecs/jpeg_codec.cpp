@@ -90,13 +90,18 @@ constexpr size_t kJpegSourceBytes = size_t{1} << 16;
 
 // A source that reads the input in pieces and, at its end, makes up an end
 // marker with the warning libjpeg's own file source gives, so that a file
-// cut short is told as such (NoteJpegWarning).
+// cut short is told as such (NoteJpegWarning). A stream's bytes read ahead
+// to weigh its claim (HoldJpegStreamAhead) are given before the rest.
 struct JpegSource {
     jpeg_source_mgr manager;
     ImageInput* input;
-    int ended;  // the file's end was reached
+    int ended;  // the file's end was reached and the end marker made up
+    int input_ended;  // the input gave its last byte
     int input_failed;
     char input_why[kReasonSize];
+    JOCTET* held;  // a stream's bytes read ahead, given once
+    size_t held_bytes;
+    int held_given;
     JOCTET buffer[kJpegSourceBytes];
 };
 
@@ -117,11 +122,21 @@ static boolean FillJpegSource(j_decompress_ptr decoder)
 {
     static const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
     JpegSource* source = reinterpret_cast<JpegSource*>(decoder->src);
+    if (source->held_bytes > 0 && !source->held_given) {
+        source->held_given = 1;
+        source->manager.next_input_byte = source->held;
+        source->manager.bytes_in_buffer = source->held_bytes;
+        return TRUE;
+    }
+    // libjpeg asks again only once it has taken every byte given.
+    free(source->held);
+    source->held = nullptr;
     size_t got = 0;
-    if (!source->input_failed && !ReadImageInput(source->input, source->buffer, kJpegSourceBytes, &got,
-                                                 source->input_why))
+    if (!source->input_failed && !source->input_ended &&
+        !ReadImageInput(source->input, source->buffer, kJpegSourceBytes, &got, source->input_why))
         source->input_failed = 1;
     if (got == 0) {
+        source->input_ended = 1;
         source->ended = 1;
         WARNMS(decoder, JWRN_JPEG_EOF);
         source->manager.next_input_byte = kEndMarker;
@@ -226,13 +241,46 @@ static uint64_t JpegBlocks(const jpeg_decompress_struct& decoder)
     return blocks;
 }
 
-static int CheckJpegClaim(const JpegReader& reader, const ImageInput& input, const ImageReading& reading,
+// A stream tells its size only at its end, and a decoder that meets the end
+// early makes up the rest of the picture: so its bytes are read ahead, before
+// decoding, until they reach `least` or the stream ends. `least` is a bit a
+// block, a 512th of a byte a pixel and channel: 25 MiB for the largest JPEG.
+static int HoldJpegStreamAhead(JpegSource* source, uint64_t least, char (&why)[kReasonSize])
+{
+    ImageInput* input = source->input;
+    size_t capacity = 0;
+    while (input->position < least && !source->input_ended && !source->input_failed) {
+        if (source->held_bytes == capacity) {
+            capacity = capacity ? 2 * capacity : kJpegSourceBytes;
+            JOCTET* grown = static_cast<JOCTET*>(realloc(source->held, capacity));
+            if (!grown) return SetReason(why, "not enough memory");
+            source->held = grown;
+        }
+        size_t room = capacity - source->held_bytes;
+        size_t got = 0;
+        if (!ReadImageInput(input, source->held + source->held_bytes, room < kJpegSourceBytes ? room : kJpegSourceBytes,
+                            &got, source->input_why))
+            source->input_failed = 1;
+        else if (got == 0) source->input_ended = 1;
+        source->held_bytes += got;
+    }
+    return 1;
+}
+
+static int CheckJpegClaim(JpegReader* reader, ImageInput* input, const ImageReading& reading,
                           char (&why)[kReasonSize])
 {
-    const jpeg_decompress_struct& decoder = reader.decoder;
+    const jpeg_decompress_struct& decoder = reader->decoder;
     uint64_t blocks = JpegBlocks(decoder);
-    if (input.mapped && !decoder.arith_code && blocks / 8 > input.size)
-        return RefuseClaim(decoder.image_width, decoder.image_height, input.size, why);
+    if (!decoder.arith_code && !input->mapped) {
+        if (!HoldJpegStreamAhead(&reader->source, blocks / 8, why)) return 0;
+        if (reader->source.input_failed) return JpegInputFailure(*reader, why);
+    }
+    // The file's size, or the stream's when it ended before the claim's bytes.
+    int sized = input->mapped || reader->source.input_ended;
+    uint64_t size = input->mapped ? input->size : input->position;
+    if (sized && !decoder.arith_code && blocks / 8 > size)
+        return RefuseClaim(decoder.image_width, decoder.image_height, size, why);
     // A progressive or multi-scan file keeps every coefficient (64 of 2 bytes
     // a block) until its last scan.
     if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&decoder)) &&
@@ -306,7 +354,7 @@ static int StartJpegReader(JpegReader* reader, ImageInput* input, ImageReading* 
     if (reader->trap.data_missing) return JpegInputFailure(*reader, why);
     jpeg_decompress_struct& decoder = reader->decoder;
     if (!CheckImageSize(decoder.image_width, decoder.image_height, why)) return 0;
-    if (!CheckJpegClaim(*reader, *input, *reading, why)) return 0;
+    if (!CheckJpegClaim(reader, input, *reading, why)) return 0;
     // libjpeg's own bound on what it holds, should the estimate fall short.
     if (reading->max_memory)
         decoder.mem->max_memory_to_use =
@@ -344,6 +392,7 @@ static void CloseJpegReader(ImageReader* opened)
     JpegReader* reader = JpegOf(opened);
     if (!reader) return;
     if (reader->decoder_made) jpeg_destroy_decompress(&reader->decoder);
+    free(reader->source.held);
     free(reader->cmyk_row);
     free(reader);
 }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 // libtiff's messages go to the reader's or writer's text, never to stderr:
 // the first error is kept, warnings are dropped, except the one that says a
@@ -130,9 +131,12 @@ static void UnmapTiffFile(thandle_t, void*, toff_t) {}
 static TIFF* OpenTiff(TiffFile* file, const char* mode, TiffMessages* messages)
 {
     // A few of libtiff's messages go to the process-wide handlers, which
-    // would print them on stderr.
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
+    // would print them on stderr; set once, as files open on several threads.
+    static std::once_flag handlers_cleared;
+    std::call_once(handlers_cleared, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepTiffError, messages);

@@ -2,6 +2,7 @@
 // load of the plug-in, each file's failure its own.
 #include "host/apply/apply.h"
 #include "host/apply/batch_plan.h"
+#include "host/apply/job_threads.h"
 #include "host/apply/run_settings.h"
 #include "host/apply/shard.h"
 #include "host/base/exit_codes.h"
@@ -16,6 +17,8 @@
 #include "host/platform/file_facts.h"
 #include "host/platform/interrupts.h"
 #include "host/platform/machine.h"
+#include "host/platform/native_filter.h"
+#include "host/platform/progress.h"
 #include "host/platform/system_folders.h"
 #include "host/platform/terminal.h"
 #include "host/rows/progress_bar.h"
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +39,9 @@ struct ApplyBatch {
     size_t planned;  // the jobs of the whole batch, of which --shard keeps a part
     char settings_dir[kPathSize];  // the folder the plug-in reads its settings from
     char plugin_path[kPathSize];   // the plug-in loaded: the run folder's for a pattern from elsewhere
+    FilterChoice filter;           // natively: the pattern and colour the plug-in is handed
     ApplySession session;
+    WorkPool* pool;                // the writers' workers for files at once; null for one at a time
 };
 
 static int StatusOfPlan(PlanResult result)
@@ -108,10 +114,30 @@ static int CheckPatternReadable(const PatternChoice& choice)
     return kExitFilterFailed;
 }
 
+// The pattern and the colour handed to the plug-in's native interface: the
+// command line's over the settings' (loaded into mesh_settings). The run
+// reads no settings of its own, so none are written.
+static void ChooseNativeFilter(const HostCommandLine& line, const PatternChoice& choice, FilterChoice* filter)
+{
+    SetSettingsFromLine(line, line.pattern ? choice.name : nullptr);
+    filter->is_path = choice.source[0] != '\0';
+    BuildPath(filter->pattern, filter->is_path ? choice.source : choice.name, "");
+    // A path given is called by that path, a name by its name.
+    const int given_as_path = line.pattern && FileNameOf(line.pattern) != line.pattern;
+    BuildPath(filter->name, given_as_path ? choice.source : choice.name, "");
+    filter->from_settings = !line.pattern;
+    filter->needs_native = ChangesSettings(line) || filter->is_path;
+    // Only the low byte of each component is painted, as FilterProc does.
+    filter->fill = FillColour{static_cast<uint8_t>(mesh_settings.blue), static_cast<uint8_t>(mesh_settings.green),
+                              static_cast<uint8_t>(mesh_settings.red)};
+}
+
 // The user's settings folder, or with --pattern or --color one of the run's
 // own holding the user's settings with those set; with a pattern from
 // outside the plug-in's folder that folder also holds the plug-in and the
-// pattern. A dry run checks the pattern and makes nothing.
+// pattern. Natively, where the plug-in is handed the pattern and the colour,
+// they are noted for the run instead. A dry run checks the pattern and makes
+// nothing.
 static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
 {
     int found = line.dry_run ? LookUpSettingsDir(line.settings, batch->settings_dir)
@@ -124,6 +150,10 @@ static int PrepareSettings(const HostCommandLine& line, ApplyBatch* batch)
     int status = ChoosePattern(line, &choice);
     if (status == kExitOk) status = CheckPatternReadable(choice);
     if (status != kExitOk || line.dry_run) return status;
+    if (HostHasNativeFilter()) {
+        ChooseNativeFilter(line, choice, &batch->filter);
+        return kExitOk;
+    }
     if (!ChangesSettings(line) && !choice.source[0]) return kExitOk;
     SetSettingsFromLine(line, line.pattern || choice.source[0] ? choice.name : nullptr);
     if (!BeginRunSettings(batch->settings_dir)) return kExitSettings;
@@ -165,12 +195,20 @@ static void PrintSummary(const BatchCounts& counts, size_t total)
     fputc('\n', stderr);
 }
 
-// "[k/N] in -> out" and what followed, on the stream given.
+// "[k/N] in -> out" and what followed, with its line break.
+static std::string JobLine(size_t index, size_t total, const BatchJob& job, const char* outcome)
+{
+    char count[48];
+    snprintf(count, sizeof count, "[%lu/%lu] ", static_cast<unsigned long>(index + 1),
+             static_cast<unsigned long>(total));
+    return count + PrintableText(job.input.c_str()) + " -> " + PrintableText(job.output.c_str()) +
+           (outcome ? ": " : "") + (outcome ? outcome : "") + "\n";
+}
+
+// The same on the stream given.
 static void PrintJobLine(FILE* to, size_t index, size_t total, const BatchJob& job, const char* outcome)
 {
-    fprintf(to, "[%lu/%lu] %s -> %s%s%s\n", static_cast<unsigned long>(index + 1), static_cast<unsigned long>(total),
-            PrintableText(job.input.c_str()).c_str(), PrintableText(job.output.c_str()).c_str(), outcome ? ": " : "",
-            outcome ? outcome : "");
+    fputs(JobLine(index, total, job, outcome).c_str(), to);
     fflush(to);
 }
 
@@ -214,11 +252,13 @@ static int EnsureOutputFolder(const BatchJob& job)
     return folder.empty() || EnsureFolder(folder.c_str(), "output folder", 0) ? kExitOk : kExitOutputImage;
 }
 
+static const char kBatchStops[] = "the batch stops here: the filter cannot start with these settings.";
+
+// One file after another: each file's line, bar and messages as they come.
 // Gives the status of the first file that failed, or kExitOk.
-static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
+static int RunJobsInTurn(const HostCommandLine& line, ApplyBatch* batch, FileReports reports)
 {
     const size_t total = batch->jobs.size();
-    const FileReports reports = ReportsFor(line);
     HideProgressBar(reports != kReportBar);
     BatchCounts counts = {};
     int first_failure = kExitOk;
@@ -245,7 +285,7 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
         // file after this one would meet alike. (A run that went wrong once
         // started fails with the same status, but only that file.)
         if (status == kExitFilterFailed && batch->session.filter_refused && i + 1 < total) {
-            ReportError("the batch stops here: the filter cannot start with these settings.");
+            ReportError("%s", kBatchStops);
             break;
         }
         if (line.stop_on_error) break;
@@ -253,6 +293,116 @@ static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
     // With --out-dir the run ends with its summary.
     if (line.out_dir) PrintSummary(counts, total);
     return first_failure;
+}
+
+// Several files at once: each thread has its copy of the session, and what
+// the files print is kept until each is done.
+struct FilesAtOnce {
+    const HostCommandLine* line;
+    ApplyBatch* batch;
+    FileReports reports;
+    std::vector<ApplySession> sessions;  // one per thread
+    std::mutex lock;                     // over what follows
+    std::vector<int> statuses;           // each file's, in input order
+    BatchCounts counts;
+    size_t finished;
+    int stopping;                        // no file is to begin any more
+};
+
+// Folders of outputs below DIR, made one at a time: two files of a new
+// folder may come at once.
+static std::mutex output_folders_lock;
+
+// One file on one of the threads; its lines, with its "[k/N]" line counting
+// the files finished, printed whole once it is done. 0 when no other file
+// is to begin.
+static int RunFileAtOnce(void* context, size_t index, int thread)
+{
+    FilesAtOnce* run = static_cast<FilesAtOnce*>(context);
+    const HostCommandLine& line = *run->line;
+    const BatchJob& job = run->batch->jobs[index];
+    ApplySession* session = &run->sessions[static_cast<size_t>(thread)];
+    std::string lines;
+    CaptureReports(&lines);
+    const int skipped = line.no_clobber && OutputExists(job);
+    int status = kExitOk;
+    if (!skipped && line.recursive) {
+        std::lock_guard<std::mutex> hold(output_folders_lock);
+        status = EnsureOutputFolder(job);
+    }
+    if (!skipped && status == kExitOk) status = ApplyImageFile(session, job.input.c_str(), job.output.c_str());
+    std::lock_guard<std::mutex> hold(run->lock);
+    const size_t total = run->batch->jobs.size();
+    const size_t place = run->finished++;
+    run->statuses[index] = status;
+    const char* outcome = skipped ? "skipped: exists" : status != kExitOk ? "failed" : nullptr;
+    if (run->reports != kReportQuiet) lines += JobLine(place, total, job, outcome);
+    if (skipped) ++run->counts.skipped;
+    else if (status == kExitOk) ++run->counts.written;
+    else ++run->counts.failed;
+    if (status != kExitOk && !run->stopping) {
+        // As one file after another does: the filter that cannot start stops
+        // the batch, and so does --stop-on-error; the files at work finish.
+        if (status == kExitFilterFailed && session->filter_refused && run->finished < total) {
+            ReportError("%s", kBatchStops);
+            run->stopping = 1;
+        }
+        if (line.stop_on_error) run->stopping = 1;
+    }
+    CaptureReports(nullptr);
+    FinishBatchFile(lines);
+    return !run->stopping;
+}
+
+static int RunJobsAtOnce(const HostCommandLine& line, ApplyBatch* batch, FileReports reports, int threads)
+{
+    const size_t total = batch->jobs.size();
+    // Every file's window waits for the desktop (under Wine): once, before
+    // the threads begin.
+    EndDesktopStart(batch->session.desktop_start);
+    batch->session.desktop_start = nullptr;
+    FilesAtOnce run;
+    run.line = &line;
+    run.batch = batch;
+    run.reports = reports;
+    run.sessions.assign(static_cast<size_t>(threads), batch->session);
+    run.statuses.assign(total, kExitOk);
+    run.counts = {};
+    run.finished = 0;
+    run.stopping = 0;
+    HideProgressBar(reports != kReportBar);
+    BeginBatchBar(total);
+    RunJobsOnThreads(threads, total, RunFileAtOnce, &run);
+    EndBatchBar();
+    PrintSummary(run.counts, total);
+    // The status of the first file in input order that failed, whichever
+    // finished first.
+    for (int status : run.statuses)
+        if (status != kExitOk) return status;
+    return kExitOk;
+}
+
+// A 32-bit process has 2 GiB of addresses, and a file at work holds some
+// 30 MiB (its writer's bands above all): so many by default at most.
+constexpr size_t kDefaultJobsIn32Bits = 8;
+
+// The files at once that the batch takes: -j's, else one per core, and never
+// more than there are files.
+static int JobsFor(const HostCommandLine& line, size_t total)
+{
+    size_t jobs = line.jobs > 0 ? static_cast<size_t>(line.jobs) : static_cast<size_t>(MachineCoreCount());
+    if (line.jobs == 0 && sizeof(void*) < 8 && jobs > kDefaultJobsIn32Bits) jobs = kDefaultJobsIn32Bits;
+    if (jobs > total) jobs = total;
+    return jobs < 1 ? 1 : static_cast<int>(jobs);
+}
+
+// Gives the status of the first file that failed, or kExitOk.
+static int RunJobs(const HostCommandLine& line, ApplyBatch* batch)
+{
+    const FileReports reports = ReportsFor(line);
+    const int jobs = line.out_dir ? JobsFor(line, batch->jobs.size()) : 1;
+    if (jobs == 1) return RunJobsInTurn(line, batch, reports);
+    return RunJobsAtOnce(line, batch, reports, jobs);
 }
 
 static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
@@ -271,11 +421,23 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
     choices.page = line.page;
     choices.no_clobber = line.no_clobber;
     choices.standard_output_format = line.format;
+    choices.filter = batch->filter;
     // By default a reader may hold a quarter of the machine's memory.
     choices.reading.max_memory = line.max_memory_mib ? uint64_t{static_cast<uint32_t>(line.max_memory_mib)} << 20
                                                      : MachineMemoryBytes() / 4;
     choices.reading.strict = line.strict;
     choices.reading.upright = !line.keep_orientation;
+    // Several files at once share one pool of workers for their writers'
+    // bands (--threads of them), rather than each starting its own. The
+    // files run on threads of their own, not the pool's: a file waits for its
+    // bands, and a band waits for nothing, so no wait goes round.
+    if (line.out_dir && JobsFor(line, batch->jobs.size()) > 1) {
+        if (!StartWorkPool(line.threads, &batch->pool)) {
+            ReportError("not enough memory for the batch's workers.");
+            return kExitFailure;
+        }
+        choices.writing.pool = batch->pool;
+    }
     // Notes are not errors: -q leaves them out.
     QuietNotes(line.quiet);
     status = BeginApplySession(batch->plugin_path, batch->settings_dir, choices, &batch->session);
@@ -285,6 +447,8 @@ static int ApplyBatchSteps(const HostCommandLine& line, ApplyBatch* batch)
 
 static void EndApplyBatch(ApplyBatch* batch)
 {
+    StopWorkPool(batch->pool);
+    batch->pool = nullptr;
     EndApplySession(&batch->session);
     EndRunSettings();
 }

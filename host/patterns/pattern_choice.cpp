@@ -25,6 +25,9 @@ int LocatePatternName(const char* name, PatternChoice* choice)
 {
     memset(choice, 0, sizeof *choice);
     if (!SetName(choice, name)) return 0;
+    // A stored name with a folder part would lead out of both folders; the
+    // plug-in takes it for a missing pattern, and so does zqhost.
+    if (!IsPlainFileName(name)) return 0;
     const char* why = nullptr;
     if (IsFileInPatternFolder(name, &why)) return 1;
     char folder[kPathSize];

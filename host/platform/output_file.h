@@ -9,6 +9,9 @@
 #include <cstdint>
 
 constexpr size_t kOutputPathSize = 260;
+// Outputs being written at once (one per file of a batch at work), each of
+// which an interrupt or a crash removes.
+constexpr int kMaxPendingOutputs = 1024;
 
 struct OutputFile {
     char final_path[kOutputPathSize];      // absolute on Windows, as given natively
@@ -47,7 +50,7 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize]);
 // written; nothing when there is none.
 void AbandonOutputFile(OutputFile* output);
 
-// Removes the temporary file of the output being written, if any: what an
+// Removes the temporary files of the outputs being written, if any: what an
 // interrupt leaves of the run. Called by the interrupt watcher while it holds
 // the interrupt lock (host/platform/interrupts.h), and by the crash handlers:
 // natively from a signal handler, where it does nothing but unlink the file.

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-static RowFlow* row_flow = nullptr;
+// The plug-in's callbacks carry no context: the flow is the calling thread's,
+// so that files filtered on several threads at once each see their own.
+static thread_local RowFlow* row_flow = nullptr;
 
 int BeginRowFlow(InputImage* source, RowSink* sink, FillColour fill, PixelFormat output, RowFlow* flow)
 {
@@ -52,9 +54,8 @@ static int ClipSpan(int32_t width, int32_t x_first, int32_t x_last, int32_t* fir
     return *first <= *last;
 }
 
-int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t)
+int ReadFlowRow(RowFlow* flow, int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels)
 {
-    RowFlow* flow = row_flow;
     if (!flow || flow->failure != kFlowOk || !pixels) return 0;
     InputImage* source = flow->source;
     const ImageHeader& header = source->header;
@@ -71,9 +72,8 @@ int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uin
     return 1;
 }
 
-int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t)
+int WriteFlowRow(RowFlow* flow, int32_t row, int32_t x_first, int32_t x_last, const uint8_t* pixels)
 {
-    RowFlow* flow = row_flow;
     if (!flow || flow->failure != kFlowOk || !pixels) return 0;
     int32_t width = flow->source->header.width;
     if (row != flow->rows_written || row >= flow->source->header.height || x_first > 0 || x_last < width - 1) {
@@ -97,4 +97,14 @@ int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, ui
     }
     flow->rows_written += 1;
     return 1;
+}
+
+int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t)
+{
+    return ReadFlowRow(row_flow, row, x_first, x_last, pixels);
+}
+
+int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels, int32_t)
+{
+    return WriteFlowRow(row_flow, row, x_first, x_last, pixels);
 }

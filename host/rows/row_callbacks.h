@@ -22,8 +22,10 @@ enum RowFlowFailure {
     kFlowFilter,  // the plug-in handed back rows out of order or in part
 };
 
-// One filter run's rows. After the first failure the callbacks do nothing
-// more: the plug-in goes on to its end, and the run is reported as failed.
+// One filter run's rows. After the first failure every callback gives 0 at
+// once and does nothing more: a caller that heeds it (the native interface,
+// the host between bands of rows) stops the run there, and it is reported as
+// failed.
 struct RowFlow {
     InputImage* source;
     RowSink* sink;
@@ -44,14 +46,18 @@ struct RowFlow {
 int BeginRowFlow(InputImage* source, RowSink* sink, FillColour fill, PixelFormat output, RowFlow* flow);
 void EndRowFlow(RowFlow* flow);
 
-// The flow the callbacks work on, for the length of one filter run.
+// The flow the callbacks work on on this thread, for the length of one
+// filter run.
 void BindRowFlow(RowFlow* flow);
 
 // Row `row` (0 the top), columns x_first … x_last, to or from `pixels`, whose
 // element 0 is column x_first. Reading: rows in any order, columns outside
 // the image left out; 1 when anything was copied. Writing: each row once,
 // top to bottom, and whole (columns outside the image are left out); any
-// other row fails the run.
+// other row fails the run. 0 once the run has failed.
+int ReadFlowRow(RowFlow* flow, int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels);
+int WriteFlowRow(RowFlow* flow, int32_t row, int32_t x_first, int32_t x_last, const uint8_t* pixels);
+// The same as the plug-in's row callbacks, on the flow bound by BindRowFlow.
 int ZQ_MESH_CDECL ReadImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,
                           int32_t extra);
 int ZQ_MESH_CDECL WriteImageRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* pixels,

@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,3 +281,10 @@ void SendHostMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t 
     const auto* host = static_cast<const ZqMeshProgress*>(window);
     if (host && host->progress) host->progress(host->context, message, wparam, lparam);
 }
+
+// Initialised statically: the library has no start-up code to make it.
+static pthread_mutex_t module_records_lock = PTHREAD_MUTEX_INITIALIZER;
+
+void LockModuleRecords() { pthread_mutex_lock(&module_records_lock); }
+
+void UnlockModuleRecords() { pthread_mutex_unlock(&module_records_lock); }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include <sys/resource.h>
@@ -23,6 +24,8 @@ static std::unordered_map<void*, size_t>& BlockSizes()
 
 static size_t block_bytes_held = 0;
 static size_t block_bytes_peak = 0;
+// Filters run on several threads at once share the count.
+static std::mutex block_count_lock;
 
 size_t PosixBlockBytesHeld() { return block_bytes_held; }
 size_t PosixBlockBytesPeak() { return block_bytes_peak; }
@@ -33,6 +36,7 @@ void* AllocBlock(size_t bytes)
     if (bytes == 0) return nullptr;
     void* block = calloc(1, bytes);
     if (!block) return nullptr;
+    std::lock_guard<std::mutex> hold(block_count_lock);
     BlockSizes()[block] = bytes;
     block_bytes_held += bytes;
     block_bytes_peak = std::max(block_bytes_peak, block_bytes_held);
@@ -42,11 +46,13 @@ void* AllocBlock(size_t bytes)
 void FreeBlock(void* block)
 {
     if (!block) return;
+    std::unique_lock<std::mutex> hold(block_count_lock);
     auto found = BlockSizes().find(block);
     if (found != BlockSizes().end()) {
         block_bytes_held -= found->second;
         BlockSizes().erase(found);
     }
+    hold.unlock();
     free(block);
 }
 

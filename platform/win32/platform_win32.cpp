@@ -206,3 +206,11 @@ void SendHostMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t 
 {
     SendMessageA(static_cast<HWND>(window), message, wparam, lparam);
 }
+
+// A slim reader/writer lock is all zeros until first used, so it needs no
+// start-up code.
+static SRWLOCK module_records_lock = SRWLOCK_INIT;
+
+void LockModuleRecords() { AcquireSRWLockExclusive(&module_records_lock); }
+
+void UnlockModuleRecords() { ReleaseSRWLockExclusive(&module_records_lock); }

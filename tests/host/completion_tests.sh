@@ -54,6 +54,8 @@ cases=(
     "apply --pattern ./mi|./mine.bmp"                               # 13: a path is a file
     "apply --out-dir fo|folder"                                     # 14: a folder
     "apply --color |"                                               # 15: nothing to offer
+    "apply -j |"                                                    # a short option's value: no file names
+    "apply --jobs=|"
     "apply in.png -- -|-dash.png"                                   # 16: after -- only files
     "apply ph|photo.jpg"                                            # 17: an input
     "help c|config"

@@ -5,6 +5,7 @@ set(ZQ_HOST_SHARED_CASES
     apply_input_formats
     apply_output_formats
     apply_large
+    apply_tall
     apply_stream_sizes
     apply_bmp_forms
     apply_resolution
@@ -13,6 +14,7 @@ set(ZQ_HOST_SHARED_CASES
     apply_in_place
     apply_progress
     apply_batch
+    apply_jobs
     apply_wildcards
     apply_out_dir
     apply_refusals

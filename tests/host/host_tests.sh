@@ -166,52 +166,55 @@ run_temp_dir() {
 }
 run_folders() { ls -d "$temp_dir"/zqhost-* 2>/dev/null | sort; }
 
-# interrupt_batch OUT_DIR SIGNAL OPTIONS...: runs apply over
-# $scratch/many/*.png into OUT_DIR and sends SIGNAL (INT: Ctrl+C) once the
-# first file has begun: to the Windows process, which is the launcher itself
-# (under scripts/with-wine, whose `wine` runs each program with the loader of
-# its bitness) or a process it started (the 32-bit loader handing on a 64-bit
-# program), such a launcher neither passing the signal on nor minding it;
-# natively to zqhost itself. Checks that the run ends at once with status
-# 130, no summary and no temporary file.
+# interrupt_batch OUT_DIR SIGNAL JOBS OPTIONS...: runs apply -j JOBS over
+# $scratch/many/*.png into OUT_DIR, which holds an old file under each
+# output's name, and sends SIGNAL (INT: Ctrl+C) once JOBS files are at work
+# (each with its temporary file): to the launcher and what it started, the
+# Windows process being the launcher itself (under scripts/with-wine, whose
+# `wine` runs each program with the loader of its bitness) or a process it
+# started (the 32-bit loader handing on a 64-bit program), such a launcher
+# neither passing the signal on nor minding it; natively zqhost itself. Checks that the run ends at once
+# with status 130, no summary and no temporary file, and that each output is
+# the old file or, for a file finished before the signal, a whole picture.
 interrupt_batch() {
-    local out_dir=$1 signal=$2
-    shift 2
+    local out_dir=$1 signal=$2 jobs=$3 input
+    shift 3
+    mkdir -p "$out_dir"
+    for input in "$scratch"/many/*.png; do echo "old" >"$out_dir/${input##*/}"; done
     # A subshell that becomes zqhost: a plain command put in the background
     # would start with SIGINT ignored, as a script's background jobs do.
-    # A stderr of an earlier run must not be taken for this one's start.
-    rm -f "$scratch/stderr"
-    # With the bar each file's line comes before its work.
-    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress "$@" \
+    (exec "${zqhost_launcher[@]}" "$ZQHOST" apply "$scratch/many/*.png" --out-dir "$out_dir" --progress -j "$jobs" "$@" \
         >"$scratch/stdout" 2>"$scratch/stderr") &
     local launcher=$!
-    for _ in $(seq 1 600); do grep -qF '[1/' "$scratch/stderr" && break; sleep 0.1; done
-    local targets=() entry command_line
-    if [ -n "$native" ]; then
-        targets=("$launcher")
-    else
-        for entry in /proc/[0-9]*; do
-            command_line=$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null) || continue
-            case "$command_line" in *zqhost.exe*"$out_dir"*) targets+=("${entry#/proc/}") ;; esac
-        done
-    fi
-    if [ ${#targets[@]} -eq 0 ]; then
-        fail "the running zqhost was not found; stderr: $(cat "$scratch/stderr")"
-    else
-        kill "-$signal" "${targets[@]}"
-    fi
+    for _ in $(seq 1 600); do
+        [ "$(find "$out_dir" -maxdepth 1 -name 'zqh*.tmp' | wc -l)" -ge "$jobs" ] && break
+        sleep 0.05
+    done
+    # Not looked for by its command line, which Wine's processes do not
+    # always let be read while they run.
+    local targets=("$launcher" $(pgrep -P "$launcher"))
+    kill "-$signal" "${targets[@]}"
     for _ in $(seq 1 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$launcher" 2>/dev/null; then
         fail "zqhost did not end after Ctrl+C"
-        [ ${#targets[@]} -gt 0 ] && kill -KILL "${targets[@]}"
+        kill -KILL "${targets[@]}"
     fi
     wait "$launcher"
     status=$?
     err=$(tr '\r' '\n' <"$scratch/stderr")
-    expect_status 130 "interrupted batch $*"
-    expect_stderr "zqhost: interrupted." "interrupted batch $*"
+    expect_status 130 "interrupted batch -j $jobs $*"
+    expect_stderr "zqhost: interrupted." "interrupted batch -j $jobs $*"
     grep -qF "written," <<<"$err" && fail "an interrupted batch printed its summary: $err"
-    expect_no_temporary "$out_dir" "interrupted batch $*"
+    expect_no_temporary "$out_dir" "interrupted batch -j $jobs $*"
+    local old=0 output
+    for output in "$out_dir"/*.png; do
+        if [ "$(head -c 4 "$output")" = old ]; then
+            old=$((old + 1))
+        else
+            "$IDENTIFY" -regard-warnings "$output" >/dev/null 2>&1 || fail "interrupted batch -j $jobs: $output is neither old nor whole"
+        fi
+    done
+    [ "$old" -gt 0 ] || fail "interrupted batch -j $jobs: the batch had finished before the signal"
 }
 
 # The picture of an unreadable input, for batches with a failure in them.
@@ -347,6 +350,40 @@ apply_large)
         expect_status 0 "apply $row"
         same_pixels "$scratch/$output" "$scratch/$expected.png" "$row"
     done
+    ;;
+
+apply_tall)
+    # 7 x 140007: taller than the bands of rows zqhost.exe runs the plug-in's
+    # FilterProc in (65535 rows for the 3-row pattern), and natively one run
+    # of the library's own interface. The image is a 7 x 21 picture stacked
+    # 6667 times (ImageMagick takes no picture that tall), so the output's
+    # rows are ImageMagick's result for the small picture stacked alike; the
+    # bar shows every share once, in order, up to its end.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,40,0
+    "$MAGICK" -size 21x7 gradient:red-blue -rotate 90 -depth 8 -type truecolor "BMP3:$scratch/small.bmp"
+    expected_image "$scratch/small.bmp" "$patterns_dir/$pattern" 200,40,0 "$scratch/expected_small.png"
+    "$MAGICK" "$scratch/expected_small.png" -type truecolor "BMP3:$scratch/expected_small.bmp"
+    # stack_bmp IN COUNT OUT: IN's rows COUNT times over (a bottom-up BMP of a
+    # height that is a whole number of IN's repeats IN's stored rows alike);
+    # with OUT "-" its rows alone on stdout.
+    stack_bmp() {
+        perl -e 'local $/; open my $f, "<", $ARGV[0] or die; binmode $f; my $d = <$f>;
+            my $at = unpack("V", substr($d, 10, 4)); my $rows = substr($d, $at) x $ARGV[1];
+            binmode STDOUT; if ($ARGV[2] eq "-") { print $rows; exit }
+            my $head = substr($d, 0, $at); substr($head, 22, 4) = pack("V", unpack("V", substr($d, 22, 4)) * $ARGV[1]);
+            substr($head, 2, 4) = pack("V", $at + length $rows); print $head . $rows' "$1" "$2" "$3"
+    }
+    stack_bmp "$scratch/small.bmp" 6667 tall >"$scratch/tall.bmp"
+    stack_bmp "$scratch/expected_small.bmp" 6667 - >"$scratch/expected_rows"
+    [ "$(od -An -td4 -j22 -N4 "$scratch/tall.bmp" | tr -d ' ')" = 140007 ] || fail "tall.bmp is not 140007 rows high"
+    zq apply "$scratch/tall.bmp" "$scratch/out.bmp" --settings "$scratch/settings" --progress
+    expect_status 0 "apply"
+    out_rows_at=$(od -An -tu4 -j10 -N4 "$scratch/out.bmp" | tr -d ' ')
+    tail -c +$((out_rows_at + 1)) "$scratch/out.bmp" | cmp -s - "$scratch/expected_rows" ||
+        fail "the tall image's rows are not the small one's result stacked"
+    percentages=$(grep -o '\] *[0-9]*%' <<<"$err" | tr -dc '0-9\n' | tr '\n' ' ')
+    [ "$percentages" = "$(seq 0 100 | tr '\n' ' ')" ] || fail "the tall image's bar showed: $percentages"
     ;;
 
 apply_resolution)
@@ -696,9 +733,16 @@ errors_hostile_inputs)
     # One table of hostile files, each with what must happen to it: headers
     # that claim far more than the file's bytes hold are refused at once
     # (status 3, one line that says so, nothing written), and so is a tile
-    # taller than the picture whose data holds a tile of the picture's height. Each run has a generous time
-    # (a hang check) and an address space that a run holding what a header
-    # claims would pass: a gibibyte above what the host needs to start.
+    # taller than the picture whose data holds a tile of the picture's height.
+    # Through a pipe, where no size tells what the file holds, a JPEG's claim
+    # is weighed against the bytes the stream held, in the same words; a
+    # PNG's is believed until the rows run out: the run then ends at once,
+    # before the bar reaches its end. Each run has a generous time (a hang
+    # check) and an address space that a run holding what a header claims
+    # would pass (a gibibyte above what the host needs to start); a JPEG's run
+    # has a file size limit too, so that one writing the claimed picture row
+    # by row cannot fill the disk (the BMP output of a PNG's claim is sized
+    # whole before its first row, without writing it).
     make_mesh_pattern mesh
     zq config --settings "$scratch/settings" --pattern "$pattern"
     make_source "$scratch/small.png"
@@ -711,16 +755,26 @@ errors_hostile_inputs)
     source "$(dirname "$0")/../kit/hostile_images.sh"
     write_hostile_images "$scratch/small.png" "$scratch/small.jpg" "$scratch/progressive.jpg" "$scratch/small.tif" \
         "$scratch/tiled.tif" "$scratch/small_rle.bmp" "$scratch/in" || fail "the hostile files could not be written"
+    # file, how it comes (file: named on the command line; pipe: standard
+    # input through a pipe; redirect: standard input from the file), status,
+    # what stderr says ({size}: the file's size)
     cases=(
-        "tall.png|3|it claims 20000 x 2147483647 pixels but holds"
-        "column.png|3|it claims 1 x 2147483647 pixels but holds"
-        "wide.png|3|it claims 715827882 x 1 pixels but holds"
-        "huge.jpg|3|it claims 65500 x 65500 pixels but holds"
-        "large.jpg|3|it claims 4000 x 4000 pixels but holds"
-        "progressive.jpg|3|it claims 16000 x 16000 pixels but holds"
-        "tall.tif|3|it claims 37 x 65535 pixels but holds"
-        "tall_tiles.tif|3|the file is damaged or cut short: not enough data"
-        "rle.bmp|3|it claims 50000 x 50000 pixels but holds"
+        "tall.png|file|3|it claims 20000 x 2147483647 pixels but holds"
+        "tall.png|pipe|3|the file is damaged"
+        "column.png|file|3|it claims 1 x 2147483647 pixels but holds"
+        "column.png|pipe|3|the file is damaged"
+        "wide.png|file|3|it claims 715827882 x 1 pixels but holds"
+        "huge.jpg|file|3|it claims 65500 x 65500 pixels but holds {size} bytes"
+        "huge.jpg|pipe|3|it claims 65500 x 65500 pixels but holds {size} bytes"
+        "large.jpg|file|3|it claims 4000 x 4000 pixels but holds {size} bytes"
+        "large.jpg|pipe|3|it claims 4000 x 4000 pixels but holds {size} bytes"
+        "progressive.jpg|file|3|it claims 16000 x 16000 pixels but holds {size} bytes"
+        "progressive.jpg|pipe|3|it claims 16000 x 16000 pixels but holds {size} bytes"
+        "tall.tif|file|3|it claims 37 x 65535 pixels but holds"
+        "tall.tif|redirect|3|it claims 37 x 65535 pixels but holds"
+        "tall.tif|pipe|3|a TIFF file is read only from a regular file"
+        "tall_tiles.tif|file|3|the file is damaged or cut short: not enough data"
+        "rle.bmp|file|3|it claims 50000 x 50000 pixels but holds"
     )
     # The address space the host needs to start: Wine's 64-bit loader
     # reserves about 1.7 GiB, its 32-bit one about 4 GiB.
@@ -731,22 +785,44 @@ errors_hostile_inputs)
         [ "$(od -An -tx2 -j$((pe + 4)) -N2 "$ZQHOST" | tr -d ' ')" = 014c ] && limit_mib=$((4096 + 1024))
     fi
     plain_launcher=("${zqhost_launcher[@]}")
-    # A sanitized build reserves its shadow memory beyond any such limit; it
-    # keeps the time limit alone.
-    as_limit=(prlimit --as=$((limit_mib << 20)))
-    [ "${ZQ_SANITIZED:-OFF}" = ON ] && as_limit=()
-    zqhost_launcher=(timeout 300 "${as_limit[@]}" "${plain_launcher[@]}")
+    # A sanitized build reserves its shadow memory beyond any address-space
+    # limit; it keeps the time and file size limits alone.
+    limits=(prlimit)
+    [ "${ZQ_SANITIZED:-OFF}" = ON ] || limits+=(--as=$((limit_mib << 20)))
     for entry in "${cases[@]}"; do
-        IFS='|' read -r file expected line <<<"$entry"
-        zq apply "$scratch/in/$file" "$scratch/out/$file.bmp" --settings "$scratch/settings"
-        [ "$status" != 124 ] || fail "$file: still running after 300 s"
-        expect_status "$expected" "$file"
+        IFS='|' read -r file from expected line <<<"$entry"
+        file_limit=()
+        [[ $file = *.jpg ]] && file_limit=(--fsize=$((256 << 20)))
+        zqhost_launcher=(timeout 60 "${limits[@]}" "${file_limit[@]}" "${plain_launcher[@]}")
+        line=${line//\{size\}/$(stat -c %s "$scratch/in/$file")}
+        what="$file ($from)"
+        output="$scratch/out/$file.$from.bmp"
+        case "$from" in
+        file)
+            input="$scratch/in/$file"
+            zq apply "$input" "$output" --settings "$scratch/settings" --progress
+            ;;
+        pipe)
+            input=-
+            zq apply - "$output" --settings "$scratch/settings" --progress < <(cat "$scratch/in/$file")
+            ;;
+        redirect)
+            input=-
+            zq apply - "$output" --settings "$scratch/settings" --progress <"$scratch/in/$file"
+            ;;
+        esac
+        [ "$status" != 124 ] || fail "$what: still running after 60 s"
+        expect_status "$expected" "$what"
         if [ "$expected" = 0 ]; then
-            [ -f "$scratch/out/$file.bmp" ] || fail "$file: nothing written"
+            [ -f "$output" ] || fail "$what: nothing written"
         else
-            expect_one_error_line "$file"
-            expect_stderr "cannot read the input image '$scratch/in/$file': $line" "$file"
-            expect_no_file "$scratch/out/$file.bmp" "$file"
+            expect_one_error_line "$what"
+            expect_stderr "cannot read the input image '$input': $line" "$what"
+            expect_no_file "$output" "$what"
+            # A claim believed through a pipe fails at row 0 of billions: a run
+            # that went on after the failure would go to its end.
+            [ "$from" = pipe ] && grep -qF '100%' <<<"$err" &&
+                fail "$what: the run went on to its end after the input failed: $err"
         fi
     done
     zqhost_launcher=("${plain_launcher[@]}")
@@ -895,16 +971,25 @@ errors_filter_rows)
     # on, as it does not for a filter that cannot start at all.
     cp "$scratch/in.png" "$scratch/second.png"
     zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/batch" --plugin "$ZQ_SCRIPTED_PLUGIN" \
-        --settings "$scratch/skip-last"
+        --settings "$scratch/skip-last" -j 1
     expect_status 8 "batch of misbehaving runs"
     expect_stderr "[2/2] $scratch/second.png" "batch of misbehaving runs"
     expect_stderr "0 written, 2 failed" "batch of misbehaving runs"
     grep -qF "the batch stops here" <<<"$err" && fail "a misbehaving run stopped the batch: $err"
     zq config --settings "$scratch/no_pattern" --pattern zqtest_absent.bmp --force
-    zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/refused" --settings "$scratch/no_pattern"
+    zq apply "$scratch/in.png" "$scratch/second.png" --out-dir "$scratch/refused" --settings "$scratch/no_pattern" -j 1
     expect_status 8 "batch whose filter cannot start"
     expect_stderr "the batch stops here" "batch whose filter cannot start"
     expect_stderr "0 written, 1 failed, 1 not started" "batch whose filter cannot start"
+    # Natively the pattern and the colour of the command line are handed to
+    # the library's zq_mesh_run, which a plug-in of FilterProc alone lacks.
+    if [ -n "$native" ]; then
+        zq apply "$scratch/in.png" "$scratch/coloured.png" --plugin "$ZQ_SCRIPTED_PLUGIN" --settings "$scratch/skip-last" \
+            --color red
+        expect_status 7 "--color with a plug-in of FilterProc alone"
+        expect_stderr "has no export zq_mesh_run" "--color with a plug-in of FilterProc alone"
+        expect_no_file "$scratch/coloured.png" "--color with a plug-in of FilterProc alone"
+    fi
     ;;
 
 apply_no_clobber)
@@ -936,7 +1021,7 @@ dry run: 3 files, 2 new, 0 replaced, 1 skipped; nothing was written." ] || fail 
         fail "a dry run wrote: $(ls "$scratch/out")"
     [ -n "$native" ] && [ -n "$(ls "$TMPDIR")$(ls -A "$HOME")" ] && fail "a dry run left: $(ls "$TMPDIR" "$HOME")"
     # 2: -n in a batch: the existing output stays, the others are written.
-    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -n
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -n -j 1
     expect_status 0 "batch with -n"
     [ "$(log_text)" = "$(plan_line 1 a "skipped: exists")
 [2/3] $scratch/in/b.png -> $scratch/out/b.png
@@ -1069,7 +1154,7 @@ apply_recursive)
     make_source "$tree/.hidden/inside.png"
     make_source "$scratch/elsewhere/linked.png"
     ln -s "$scratch/elsewhere" "$tree/link"
-    zq apply -r "$tree" --out-dir "$scratch/mirror" --format png --settings "$scratch/settings"
+    zq apply -r "$tree" --out-dir "$scratch/mirror" --format png --settings "$scratch/settings" -j 1
     expect_status 0 "apply -r"
     [ "$(cd "$scratch/mirror" && find . -type f | sort | tr '\n' ' ')" = "./a.png ./sub/b.png ./sub/deeper/c.png " ] ||
         fail "apply -r wrote: $(cd "$scratch/mirror" && find . | sort | tr '\n' ' ')"
@@ -1375,7 +1460,7 @@ apply_pattern_sources)
     copies=6
     [ -n "$native" ] && copies=60
     for n in $(seq 1 "$copies"); do ln -f "$scratch/large.png" "$scratch/many/large$n.png"; done
-    interrupt_batch "$scratch/many_out" INT --settings "$scratch/s" --pattern "$scratch/mine/corner.bmp"
+    interrupt_batch "$scratch/many_out" INT 1 --settings "$scratch/s" --pattern "$scratch/mine/corner.bmp"
     [ -z "$native" ] && zq apply "$scratch/in.png" "$scratch/after.png" --settings "$scratch/s" --color 1,2,3
     [ "$(run_folders)" = "$before" ] || fail "run folders left: $(comm -13 <(echo "$before") <(run_folders))"
     ;;
@@ -1526,6 +1611,22 @@ errors_filter)
         expect_stderr "pattern missing or unreadable: '$name'" "pattern $name"
         expect_no_file "$scratch/out.png" "pattern $name"
     done
+    # A stored name that leads out of the pattern folder to a readable
+    # pattern (back into it, here) is a missing pattern, as the dialog never
+    # stores one.
+    make_mesh_pattern mesh
+    mkdir -p "$scratch/escape"
+    foreign_settings "$scratch/escape/zq_mesh.dat" "..${sep}zq_mesh${sep}$pattern"
+    # From the pattern folder, where the name also leads to the pattern as a
+    # path of the current folder.
+    (
+        cd "$patterns_dir" || exit 1
+        zq apply "$scratch/in.png" "$scratch/out.png" --settings "$scratch/escape"
+        expect_status 8 "a stored name with a folder part"
+        expect_stderr "pattern missing or unreadable: '..${sep}zq_mesh${sep}$pattern'" "a stored name with a folder part"
+        [ "$failures" -eq 0 ]
+    ) || failures=$((failures + 1))
+    expect_no_file "$scratch/out.png" "a stored name with a folder part"
     ;;
 
 errors_settings)
@@ -1558,8 +1659,9 @@ apply_batch)
     make_source "$scratch/in/first.png"
     make_unreadable "$scratch/in/second.png"
     "$MAGICK" "$scratch/in/first.png" -flop "BMP3:$scratch/in/third.bmp"
+    # One file after another (-j 1): each file's line before its own bar.
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
-        --out-dir "$scratch/out" --settings "$scratch/settings" --progress
+        --out-dir "$scratch/out" --settings "$scratch/settings" --progress -j 1
     expect_status 3 "batch with an unreadable file"
     for line in "[1/3] $scratch/in/first.png -> $scratch/out/first.png" \
         "[2/3] $scratch/in/second.png -> $scratch/out/second.png" \
@@ -1578,7 +1680,7 @@ apply_batch)
 
     # --stop-on-error ends at the failure; --format names the outputs' format.
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" \
-        --out-dir "$scratch/stopped" --format tif --stop-on-error --settings "$scratch/settings"
+        --out-dir "$scratch/stopped" --format tif --stop-on-error --settings "$scratch/settings" --jobs=1
     expect_status 3 "batch with --stop-on-error"
     grep -qxF "1 written, 1 failed, 1 not started" <<<"$err" || fail "stopped batch summary: $err"
     [ "$(ls "$scratch/stopped" | tr '\n' ' ')" = "first.tif " ] || fail "stopped batch wrote: $(ls "$scratch/stopped")"
@@ -1593,7 +1695,7 @@ apply_batch)
     # Into a log: a line per file once it is done, after the error of one
     # that failed; with -q the error and the summary alone.
     zq apply "$scratch/in/first.png" "$scratch/in/second.png" "$scratch/in/third.bmp" --out-dir "$scratch/log" \
-        --settings "$scratch/settings"
+        --settings "$scratch/settings" -j1
     expect_status 3 "batch into a log"
     read_error=$(log_text | grep -F "cannot read the input image")
     expected_log="[1/3] $scratch/in/first.png -> $scratch/log/first.png
@@ -1609,6 +1711,102 @@ $read_error
 2 written, 1 failed" ] || fail "batch with -q wrote: $(log_text)"
     ;;
 
+apply_jobs)
+    # -j N: the files of a batch at once. The outputs are those of one file
+    # after another, byte for byte; each file's lines come whole, counted as
+    # the files finish; the status is the first failed file's in input order.
+    make_mesh_pattern mesh
+    zq config --settings "$scratch/settings" --pattern "$pattern" --color 200,40,10
+    mkdir -p "$scratch/in"
+    # Mixed formats, each big enough to be in flight with the others: PNG (8
+    # and 16 bits, alpha), JPEG, BMP, TIFF, all noisy.
+    "$MAGICK" -size 900x700 -seed 3 plasma:fractal -attenuate 0.3 +noise Gaussian -depth 8 "PNG24:$scratch/noisy.png"
+    "$MAGICK" "$scratch/noisy.png" -quality 90 "JPEG:$scratch/in/a.jpg"
+    "$MAGICK" "$scratch/noisy.png" -flop "BMP3:$scratch/in/b.bmp"
+    "$MAGICK" "$scratch/noisy.png" -depth 16 "PNG48:$scratch/in/c.png"
+    "$MAGICK" "$scratch/noisy.png" -flip -compress lzw "TIFF:$scratch/in/d.tif"
+    "$MAGICK" "$scratch/noisy.png" -alpha set -channel A -evaluate set 60% +channel "PNG32:$scratch/in/e.png"
+    "$MAGICK" "$scratch/noisy.png" -rotate 90 -quality 80 "JPEG:$scratch/in/f.jpg"
+    # 1: the same bytes at -j 4 as at -j 1, in each input's own format and
+    # through the banded writers (PNG and JPEG, whose bands share the pool).
+    for format in own png jpg; do
+        options=()
+        [ "$format" = own ] || options=(--format "$format")
+        for jobs in 1 4; do
+            zq apply "$scratch/in/*" --out-dir "$scratch/$format$jobs" "${options[@]}" -j "$jobs" \
+                --settings "$scratch/settings"
+            expect_status 0 "-j $jobs, $format"
+        done
+        [ "$(ls "$scratch/${format}4" | wc -l)" = 6 ] || fail "-j 4, $format wrote: $(ls "$scratch/${format}4")"
+        for output in "$scratch/${format}1"/*; do
+            cmp -s "$output" "$scratch/${format}4/${output##*/}" || fail "-j 4 and -j 1 differ: ${format}/${output##*/}"
+        done
+    done
+    expected_image "$scratch/in/b.bmp" "$patterns_dir/$pattern" 200,40,10 "$scratch/expected_b.png"
+    same_pixels "$scratch/own4/b.bmp" "$scratch/expected_b.png" "-j 4 output b.bmp"
+
+    # 2: into a log, each file's note right above its own line; every
+    # count from 1 to 6 once, in order, each on a line of its own.
+    zq apply "$scratch/in/*" --out-dir "$scratch/log" --format jpg --jobs 3 --settings "$scratch/settings"
+    expect_status 0 "-j 3 into a log"
+    [ "$(log_text | grep -c '^\[')" = 6 ] || fail "-j 3: not six file lines: $(log_text)"
+    [ "$(log_text | grep -o '^\[[0-9]*/6\]' | tr '\n' ' ')" = "[1/6] [2/6] [3/6] [4/6] [5/6] [6/6] " ] ||
+        fail "-j 3 counted: $(log_text)"
+    for name in c e; do
+        note_line=$(log_text | grep -n "^zqhost: '$scratch/log/$name.jpg': JPEG holds no" | cut -d: -f1)
+        file_line=$(log_text | grep -n "^\[[0-9]/6\] $scratch/in/$name.png -> $scratch/log/$name.jpg\$" | cut -d: -f1)
+        [ -n "$note_line" ] && [ "$file_line" = $((note_line + 1)) ] || fail "-j 3: $name's note is not above its line: $(log_text)"
+    done
+    [ "$(log_text | tail -1)" = "6 written, 0 failed" ] || fail "-j 3 summary: $(log_text)"
+
+    # 3: a file early in the list failing late (a PNG cut short: status 3)
+    # and one late in the list failing at once (its output is a folder:
+    # status 4): the status is the early one's, whichever came first.
+    "$MAGICK" -size 2400x1800 -seed 5 plasma:fractal +noise Gaussian -depth 8 "PNG24:$scratch/big.png"
+    mkdir -p "$scratch/mixed" "$scratch/mixed_out/z_late.png"
+    head -c $(($(stat -c %s "$scratch/big.png") * 9 / 10)) "$scratch/big.png" >"$scratch/mixed/a_cut.png"
+    cp "$scratch/in/b.bmp" "$scratch/mixed/b.bmp"
+    cp "$scratch/in/c.png" "$scratch/mixed/z_late.png"
+    for jobs in 1 3; do
+        zq apply "$scratch/mixed/*" --out-dir "$scratch/mixed_out" -j "$jobs" --settings "$scratch/settings"
+        expect_status 3 "-j $jobs: the first failed file in input order"
+        expect_stderr "cannot read the input image '$scratch/mixed/a_cut.png'" "-j $jobs, cut short"
+        expect_stderr "cannot write the output image '$scratch/mixed_out/z_late.png'" "-j $jobs, output a folder"
+        grep -qxF "1 written, 2 failed" <<<"$(log_text)" || fail "-j $jobs summary: $(log_text)"
+    done
+    [ "$(log_text | grep -o ': failed$' -c)" = 2 ] || fail "-j 3: not two failed files: $(log_text)"
+    late=$(log_text | grep -n 'z_late.png: failed$' | cut -d: -f1)
+    cut=$(log_text | grep -n 'a_cut.png: failed$' | cut -d: -f1)
+    [ "$late" -lt "$cut" ] || fail "-j 3: the late file did not finish first: $(log_text)"
+
+    # 4: a filter that cannot start stops the batch once, as one at a time.
+    zq config --settings "$scratch/no_pattern" --pattern zqtest_absent.bmp --force
+    zq apply "$scratch/in/*" --out-dir "$scratch/refused" -j 2 --settings "$scratch/no_pattern"
+    expect_status 8 "-j 2 with a filter that cannot start"
+    [ "$(grep -c "the batch stops here" <<<"$err")" = 1 ] || fail "-j 2, refused: not one stop: $err"
+    grep -qE "^0 written, [12] failed, [45] not started$" <<<"$(log_text)" || fail "-j 2, refused: $(log_text)"
+
+    # 5: with the bar, one bar for the whole batch, the file lines above it.
+    zq apply "$scratch/in/*" --out-dir "$scratch/bar" -j 2 --progress --settings "$scratch/settings"
+    expect_status 0 "-j 2 --progress"
+    grep -qE '^\[#+\] 100% 6/6 files *$' <<<"$err" || fail "-j 2 --progress: no bar of the batch: $err"
+    [ "$(grep -c '^\[[0-9]/6\] ' <<<"$err")" = 6 ] || fail "-j 2 --progress: not six file lines: $err"
+    grep -qE '^\[[#.]+\] +[0-9]+%$' <<<"$err" && fail "-j 2 --progress drew a file's own bar: $err"
+
+    # 6: the number is checked: 1 to 1024, joined or not.
+    for value in 0 -1 x 1025 2.5; do
+        zq apply "$scratch/in/*" --out-dir "$scratch/none" -j "$value" --settings "$scratch/settings"
+        expect_status 2 "-j $value"
+        expect_stderr "--jobs wants a whole number from 1 to 1024, not '$value'." "-j $value"
+        expect_one_error_line "-j $value"
+    done
+    expect_no_file "$scratch/none" "refused -j"
+    zq apply "$scratch/in/a.jpg" "$scratch/in/b.bmp" --out-dir "$scratch/joined" -j2 --settings "$scratch/settings"
+    expect_status 0 "-j2"
+    zq apply "$scratch/in/a.jpg" "$scratch/single.png" --jobs=8 --settings "$scratch/settings"
+    expect_status 0 "--jobs=8 with one file"
+    ;;
+
 apply_wildcards)
     # zqhost expands * and ? in file names itself, files only, sorted by name.
     make_mesh_pattern mesh
@@ -1617,7 +1815,7 @@ apply_wildcards)
     for name in b1.png a2.PNG c.png; do make_source "$scratch/in/$name"; done
     echo "notes" >"$scratch/in/notes.txt"
     make_source "$scratch/in/.hidden.png"
-    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings"
+    zq apply "$scratch/in/*.png" --out-dir "$scratch/out" --settings "$scratch/settings" -j 1
     expect_status 0 "apply in/*.png"
     order=$(grep -o '^\[[0-9]/[0-9]\] [^ ]*' <<<"$err" | tr '\n' ' ')
     [ "$order" = "[1/3] $scratch/in/a2.PNG [2/3] $scratch/in/b1.png [3/3] $scratch/in/c.png " ] ||
@@ -1744,12 +1942,15 @@ apply_run_settings)
     copies=6
     [ -n "$native" ] && copies=60
     for n in $(seq 1 "$copies"); do ln -f "$scratch/large.png" "$scratch/many/large$n.png"; done
-    interrupt_batch "$scratch/many_out" INT --settings "$user" --color 5,6,7 --pattern "$pattern"
+    interrupt_batch "$scratch/many_out" INT 1 --settings "$user" --color 5,6,7 --pattern "$pattern"
     [ "$(run_folders)" = "$before" ] || fail "run folder left after Ctrl+C: $(comm -13 <(echo "$before") <(run_folders))"
     # Natively SIGTERM ends a run as Ctrl+C does.
     stop_signal=INT
     [ -n "$native" ] && stop_signal=TERM
-    interrupt_batch "$scratch/plain_out" "$stop_signal" --settings "$scratch/plain_settings"
+    interrupt_batch "$scratch/plain_out" "$stop_signal" 1 --settings "$scratch/plain_settings"
+    # Several files at once: every one at work leaves its old file and no
+    # temporary one.
+    interrupt_batch "$scratch/jobs_out" INT 3 --settings "$scratch/plain_settings"
     cmp -s "$user/zq_mesh.dat" "$scratch/user_before" || fail "the user's settings file was changed"
     if [ -n "$native" ]; then
         # Started with SIGINT ignored (a plain background command), as under

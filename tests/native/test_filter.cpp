@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -265,6 +266,42 @@ TEST_F(FilterRun, EachRunReadsTheSettingsAgain)
     RunFilter(second, settings);
     EXPECT_EQ(Bytes({1, 1, 1}), first.pixels);
     EXPECT_EQ(Bytes({2, 2, 2}), second.pixels);
+}
+
+// A host may run the filter on several threads at once, each image with its
+// own settings folder: every run paints its own settings' pattern in its own
+// colour, though the runs load the module's one settings record in turn.
+TEST_F(FilterRun, RunsOnSeveralThreadsAtOnceEachUseTheirOwnSettings)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRunsEach = 40;
+    std::vector<std::string> folders;
+    for (int t = 0; t < kThreads; ++t) {
+        // Odd threads' patterns are all ink, even threads' have none, so a
+        // run that took another's pattern or colour shows it.
+        std::string name = "p" + std::to_string(t) + ".bmp";
+        AddPattern(name, PatternFromText({t % 2 ? "#" : "."}));
+        folders.push_back(MakeScratchDir("settings" + std::to_string(t)));
+        WriteSettings(folders.back(), 10 + t, 20 + t, 30 + t, name);
+    }
+    std::vector<int> wrong_runs(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int run = 0; run < kRunsEach; ++run) {
+                kit::MemoryImage host;
+                kit::FillImage(host, 16, 4);
+                Bytes expected = host.pixels;
+                const uint8_t fill[3] = {static_cast<uint8_t>(30 + t), static_cast<uint8_t>(20 + t),
+                                         static_cast<uint8_t>(10 + t)};
+                if (t % 2)
+                    for (size_t at = 0; at < expected.size(); at += 3) memcpy(&expected[at], fill, 3);
+                const size_t slot = static_cast<size_t>(t);
+                if (RunFilter(host, folders[slot]) != 1 || host.pixels != expected) ++wrong_runs[slot];
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::vector<int>(kThreads, 0), wrong_runs);
 }
 
 // The host's cells are read at every call, so a host may change what they hold.

@@ -407,6 +407,40 @@ TEST(ImageCodecs, DamagedDataIsPassedOverOrRefusedWhenStrict)
     EXPECT_EQ(0, whole.damaged);
 }
 
+namespace {
+
+// Feeds the file's bytes into a pipe on a thread of its own; the reading end
+// is opened by its name, as /dev/stdin names a pipe that a shell set up.
+struct PipedFile {
+    explicit PipedFile(const Bytes& bytes) : bytes(bytes)
+    {
+        if (pipe(ends) != 0) ADD_FAILURE() << "no pipe";
+        path = "/dev/fd/" + std::to_string(ends[0]);
+        writer = std::thread([this]() {
+            size_t at = 0;
+            while (at < this->bytes.size()) {
+                ssize_t count = write(ends[1], this->bytes.data() + at, this->bytes.size() - at);
+                if (count <= 0) break;
+                at += static_cast<size_t>(count);
+            }
+            close(ends[1]);
+        });
+    }
+    ~PipedFile()
+    {
+        // A reader that stopped early leaves the writer waiting: closing the
+        // reading end lets it go.
+        close(ends[0]);
+        writer.join();
+    }
+    Bytes bytes;
+    int ends[2] = {-1, -1};
+    std::string path;
+    std::thread writer;
+};
+
+}  // namespace
+
 // Headers that claim more than the file's bytes can hold are refused at
 // once, before anything of that size is held; a picture the format needs
 // whole is refused above the reading's memory.
@@ -459,6 +493,29 @@ TEST(ImageCodecs, ClaimsTheBytesCannotHoldAreRefused)
         Decoded decoded = DecodeFile(dir + "claim");
         EXPECT_FALSE(decoded.ok);
         EXPECT_NE(std::string::npos, decoded.reason.find(test.reason)) << decoded.reason;
+    }
+    // A stream's size is known only at its end: a JPEG's claim is weighed
+    // against the bytes the stream held, before decoding, in the file's words.
+    for (const char* file : {"ycc420.jpg", "progressive.jpg", "cmyk.jpg"}) {
+        SCOPED_TRACE(file);
+        Bytes claim = ReadFileBytes(kImages + file);
+        for (size_t i = 0; i + 8 < claim.size(); ++i) {
+            if (claim[i] == 0xFF && (claim[i + 1] == 0xC0 || claim[i + 1] == 0xC2)) {
+                claim[i + 5] = 4000 >> 8;  // FF Cn, length, precision, height, width
+                claim[i + 6] = 4000 & 0xFF;
+                claim[i + 7] = 4000 >> 8;
+                claim[i + 8] = 4000 & 0xFF;
+                break;
+            }
+        }
+        WriteFileBytes(dir + "claim.jpg", claim);
+        Decoded from_file = DecodeFile(dir + "claim.jpg");
+        PipedFile piped(claim);
+        Decoded from_pipe = DecodeFile(piped.path);
+        EXPECT_FALSE(from_pipe.ok);
+        EXPECT_EQ("it claims 4000 x 4000 pixels but holds " + std::to_string(claim.size()) + " bytes",
+                  from_pipe.reason);
+        EXPECT_EQ(from_file.reason, from_pipe.reason);
     }
     ImageReading small = {};
     small.max_memory = 1024;
@@ -541,56 +598,33 @@ TEST(ImageCodecs, RowsInAnyOrder)
     }
 }
 
-namespace {
-
-// Feeds the file's bytes into a pipe on a thread of its own; the reading end
-// is opened by its name, as /dev/stdin names a pipe that a shell set up.
-struct PipedFile {
-    explicit PipedFile(const Bytes& bytes) : bytes(bytes)
-    {
-        if (pipe(ends) != 0) ADD_FAILURE() << "no pipe";
-        path = "/dev/fd/" + std::to_string(ends[0]);
-        writer = std::thread([this]() {
-            size_t at = 0;
-            while (at < this->bytes.size()) {
-                ssize_t count = write(ends[1], this->bytes.data() + at, this->bytes.size() - at);
-                if (count <= 0) break;
-                at += static_cast<size_t>(count);
-            }
-            close(ends[1]);
-        });
-    }
-    ~PipedFile()
-    {
-        // A reader that stopped early leaves the writer waiting: closing the
-        // reading end lets it go.
-        close(ends[0]);
-        writer.join();
-    }
-    Bytes bytes;
-    int ends[2] = {-1, -1};
-    std::string path;
-    std::thread writer;
-};
-
-}  // namespace
-
 // PNG and JPEG read from a pipe as from a file, their first bytes read to
 // tell the format and handed to the reader all the same; the formats that
 // need seeking are refused in one sentence.
 TEST(ImageCodecs, StreamsOfThoseThatNeedNoSeeking)
 {
-    for (const char* file : {"rgb8.png", "interlaced.png", "progressive.jpg", "cmyk.jpg"}) {
+    // large.jpg: its claim needs more bytes than the JPEG reader's first
+    // read, so the reader reads ahead to weigh it and then reads on.
+    std::string large = MakeScratchDir("streams") + "large.jpg";
+    int status = 0;
+    oracle::RunCommand(std::string(oracle::kImageMagick) + " -size 6000x6000 gradient: -type Grayscale -quality 90 '" +
+                           large + "' 2>&1",
+                       &status);
+    ASSERT_EQ(0, status);
+    for (const std::string file : {kImages + "rgb8.png", kImages + "interlaced.png", kImages + "ycc420.jpg",
+                                   kImages + "progressive.jpg", kImages + "cmyk.jpg", large}) {
         SCOPED_TRACE(file);
-        Decoded from_file = DecodeFile(kImages + file);
+        Decoded from_file = DecodeFile(file);
         ASSERT_TRUE(from_file.ok) << from_file.reason;
-        PipedFile piped(ReadFileBytes(kImages + file));
+        PipedFile piped(ReadFileBytes(file));
         Decoded from_pipe = DecodeFile(piped.path);
         ASSERT_TRUE(from_pipe.ok) << from_pipe.reason;
-        EXPECT_EQ(from_file.rows, from_pipe.rows);
+        EXPECT_EQ(0, from_pipe.damaged) << from_pipe.damage;
+        EXPECT_TRUE(from_file.rows == from_pipe.rows);
     }
     kit::BmpPicture picture;
     Bytes png = ReadFileBytes(kImages + "rgb8.png");
+    Bytes jpeg = ReadFileBytes(kImages + "ycc420.jpg");
     const struct {
         Bytes bytes;
         const char* reason;
@@ -598,6 +632,7 @@ TEST(ImageCodecs, StreamsOfThoseThatNeedNoSeeking)
         {ReadFileBytes(kImages + "lzw.tif"), "a TIFF file is read only from a regular file (not a pipe or a device)"},
         {kit::BmpBytes(picture), "a BMP file is read only from a regular file (not a pipe or a device)"},
         {Bytes(png.begin(), png.begin() + 100), "the file is cut short"},
+        {Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)), "the file is cut short"},
         {Bytes{}, "the file is empty"},
     };
     for (const auto& test : refused) {

@@ -12,6 +12,7 @@
 #include "host/platform/system_error.h"
 #include "host/platform/system_folders.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -35,20 +36,46 @@ static int DescriptorOf(const OutputFile& output)
 
 static void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_cast<intptr_t>(descriptor) + 1); }
 
-// The temporary file being written, for RemovePendingOutput; set and cleared
-// while the interrupt lock is held.
-static char pending_output[kOutputPathSize];
+// The temporary files being written, for RemovePendingOutput: a slot's path
+// is set and cleared while the interrupt lock is held, and made visible to a
+// crash handler (which takes no lock) only once whole, by its flag.
+struct PendingOutput {
+    std::atomic<int> in_use;
+    char path[kOutputPathSize];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the flags");
+static PendingOutput pending_outputs[kMaxPendingOutputs];
 
-// Safe in a signal handler: unlink and a store.
+// Safe in a signal handler: loads, unlink and stores.
 void RemovePendingOutput()
 {
-    if (pending_output[0]) unlink(pending_output);
-    pending_output[0] = '\0';
+    for (PendingOutput& pending : pending_outputs) {
+        if (!pending.in_use.load(std::memory_order_acquire)) continue;
+        unlink(pending.path);
+        pending.in_use.store(0, std::memory_order_release);
+    }
 }
 
-static void SetPendingOutput(const char* path)
+// With the interrupt lock held. A slot is always free: the command line
+// allows no more files at once than there are slots.
+static void AddPendingOutput(const char* path)
 {
-    snprintf(pending_output, sizeof pending_output, "%s", path);
+    for (PendingOutput& pending : pending_outputs) {
+        if (pending.in_use.load(std::memory_order_relaxed)) continue;
+        snprintf(pending.path, sizeof pending.path, "%s", path);
+        pending.in_use.store(1, std::memory_order_release);
+        return;
+    }
+}
+
+// With the interrupt lock held.
+static void DropPendingOutput(const char* path)
+{
+    for (PendingOutput& pending : pending_outputs) {
+        if (!pending.in_use.load(std::memory_order_relaxed) || strcmp(pending.path, path) != 0) continue;
+        pending.in_use.store(0, std::memory_order_release);
+        return;
+    }
 }
 
 // The file a new output gets: readable and writable as the umask allows.
@@ -116,7 +143,7 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
     HoldInterrupts();
     int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
     int error = errno;
-    if (descriptor >= 0) SetPendingOutput(output->temporary_path);
+    if (descriptor >= 0) AddPendingOutput(output->temporary_path);
     ReleaseInterrupts();
     if (descriptor < 0) {
         SetReason(why, "%s", error == ENOENT || error == ENOTDIR ? "its folder does not exist"
@@ -148,7 +175,7 @@ int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize])
     HoldInterrupts();
     int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
     int error = errno;
-    if (descriptor >= 0) SetPendingOutput(output->temporary_path);
+    if (descriptor >= 0) AddPendingOutput(output->temporary_path);
     ReleaseInterrupts();
     if (descriptor < 0) {
         output->temporary_path[0] = '\0';
@@ -281,7 +308,7 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
                                         : rename(output->temporary_path, output->final_path) == 0;
     int error = errno;
     if (renamed) {
-        pending_output[0] = '\0';
+        DropPendingOutput(output->temporary_path);
         output->temporary_path[0] = '\0';
     }
     ReleaseInterrupts();
@@ -300,7 +327,7 @@ void AbandonOutputFile(OutputFile* output)
     if (!output->temporary_path[0]) return;
     HoldInterrupts();
     unlink(output->temporary_path);
-    pending_output[0] = '\0';
+    DropPendingOutput(output->temporary_path);
     output->temporary_path[0] = '\0';
     ReleaseInterrupts();
 }

@@ -14,24 +14,37 @@
 #include <cstdlib>
 #include <cstring>
 
-// The output being written, for RemovePendingOutput; set and cleared while
+// The outputs being written, for RemovePendingOutput; set and cleared while
 // the interrupt lock is held.
-static OutputFile* pending_output;
+static OutputFile* pending_outputs[kMaxPendingOutputs];
 
 void RemovePendingOutput()
 {
-    if (!pending_output) return;
-    if (pending_output->handle) CloseHandle(pending_output->handle);
-    pending_output->handle = nullptr;
-    DeleteFileA(pending_output->temporary_path);
-    pending_output = nullptr;
+    for (OutputFile*& pending : pending_outputs) {
+        if (!pending) continue;
+        if (pending->handle) CloseHandle(pending->handle);
+        pending->handle = nullptr;
+        DeleteFileA(pending->temporary_path);
+        pending = nullptr;
+    }
 }
 
-static void SetPendingOutput(OutputFile* output)
+// With the interrupt lock held. A slot is always free: the command line
+// allows no more files at once than there are slots.
+static void AddPendingOutput(OutputFile* output)
 {
-    HoldInterrupts();
-    pending_output = output;
-    ReleaseInterrupts();
+    for (OutputFile*& pending : pending_outputs) {
+        if (pending) continue;
+        pending = output;
+        return;
+    }
+}
+
+// With the interrupt lock held.
+static void DropPendingOutput(OutputFile* output)
+{
+    for (OutputFile*& pending : pending_outputs)
+        if (pending == output) pending = nullptr;
 }
 
 int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize])
@@ -56,7 +69,7 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
     HoldInterrupts();
     int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
     DWORD error = GetLastError();
-    if (made) pending_output = output;
+    if (made) AddPendingOutput(output);
     ReleaseInterrupts();
     if (!made) {
         SetReason(why, "%s",
@@ -83,7 +96,7 @@ int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize])
     HoldInterrupts();
     int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
     DWORD error = GetLastError();
-    if (made) pending_output = output;
+    if (made) AddPendingOutput(output);
     ReleaseInterrupts();
     if (!made) {
         output->temporary_path[0] = '\0';
@@ -240,7 +253,9 @@ int CommitOutputFile(OutputFile* output, char (&why)[kReasonSize])
             SetReason(why, "%s", OutputFolderExists(*output) ? DescribeSystemError(error) : "its folder no longer exists");
         return 0;
     }
-    SetPendingOutput(nullptr);
+    HoldInterrupts();
+    DropPendingOutput(output);
+    ReleaseInterrupts();
     output->temporary_path[0] = '\0';
     return 1;
 }
@@ -252,6 +267,6 @@ void AbandonOutputFile(OutputFile* output)
     CloseTemporaryFile(output, why);
     if (output->temporary_path[0]) DeleteFileA(output->temporary_path);
     output->temporary_path[0] = '\0';
-    if (pending_output == output) pending_output = nullptr;
+    DropPendingOutput(output);
     ReleaseInterrupts();
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 constexpr char kProgressClassName[] = "zqhost_progress";
 
 static LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -32,14 +34,27 @@ void EndDesktopStart(void* thread)
     CloseHandle(thread);
 }
 
+// Registered once for the process, before any window of it is made: files
+// on several threads at once make their windows side by side.
+static DWORD RegisterProgressClass()
+{
+    static std::once_flag registered;
+    static DWORD error = ERROR_SUCCESS;
+    std::call_once(registered, [] {
+        WNDCLASSA window_class = {};
+        window_class.lpfnWndProc = ProgressWindowProc;
+        window_class.hInstance = GetModuleHandleA(nullptr);
+        window_class.lpszClassName = kProgressClassName;
+        if (!RegisterClassA(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) error = GetLastError();
+    });
+    return error;
+}
+
 void* CreateProgressWindow()
 {
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = ProgressWindowProc;
-    window_class.hInstance = GetModuleHandleA(nullptr);
-    window_class.lpszClassName = kProgressClassName;
-    if (!RegisterClassA(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        ReportError("cannot register the progress window: %s.", DescribeSystemError(GetLastError()));
+    DWORD error = RegisterProgressClass();
+    if (error != ERROR_SUCCESS) {
+        ReportError("cannot register the progress window: %s.", DescribeSystemError(error));
         return nullptr;
     }
     HWND window = CreateWindowExA(0, kProgressClassName, "zqhost", 0, 0, 0, 0, 0, HWND_MESSAGE,

@@ -75,7 +75,8 @@ void WriteSettings(const std::string& settings_dir, int32_t red, int32_t green, 
                    kit::BytesOf(kit::SettingsRecord(red, green, blue, pattern_name)));
 }
 
-static kit::MemoryImage* current_image = nullptr;
+// The calling thread's, so that tests may run filters on several at once.
+static thread_local kit::MemoryImage* current_image = nullptr;
 
 static int ReadRow(int32_t row, int32_t x_first, int32_t x_last, uint8_t* buffer, int32_t extra)
 {

@@ -2,7 +2,8 @@
 # Batches and a single large JPEG through the native zqhost:
 #  - 200 JPEGs and 50 PNGs of 12 MP (4000 x 3000), the sample scene with
 #    fine noise, each a little different (shifted, its own noise), through
-#    `zqhost apply --out-dir` at --jobs 1, 2, 4, 8 and the default, beside
+#    `zqhost apply --out-dir` at --jobs 1, 2, 4, 8 and the default (and at
+#    --jobs 1 --threads 1, one file on one core), beside
 #    GNU parallel running ImageMagick's `convert` with one job per core on
 #    the same files, and beside ImageMagick's `mogrify -path` on the first
 #    tenth of them (it goes at one steady rate, and the whole would take
@@ -217,7 +218,7 @@ for format in jpg png; do
     differing=$("$compare" -metric AE check/zq.png check/im.png null: 2>&1 || true)
     [ "$differing" = 0 ] || { echo "batch: zqhost and ImageMagick differ in $differing pixels ($label)" >&2; exit 1; }
     sides=()
-    if [ -n "$takes_jobs" ]; then sides+=("jobs 1" "jobs 2" "jobs 4" "jobs 8"); fi
+    if [ -n "$takes_jobs" ]; then sides+=("one core" "jobs 1" "jobs 2" "jobs 4" "jobs 8"); fi
     sides+=(default)
     [ -n "$with_wine" ] && sides+=(wine)
     sides+=(mogrify parallel)
@@ -230,6 +231,7 @@ for format in jpg png; do
             [ "$side" = mogrify ] && timed=$mogrify_count
             echo "batch: $timed ${label}s, $side, round $round of $batch_runs" >&2
             case "$side" in
+            "one core") result=$(batch_run zqhost_batch "$format" --jobs 1 --threads 1) ;;
             "jobs "*) result=$(batch_run zqhost_batch "$format" --jobs "${side#jobs }") ;;
             default) result=$(batch_run zqhost_batch "$format") ;;
             wine) result=$(batch_run wine_batch "$format") ;;
@@ -278,10 +280,10 @@ echo "convert on one thread each; mogrify -path with its own threads, on the fir
 echo "Busy: cores busy on average (processor time over wall time)."
 echo "Load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)."
 printf "  %-34s %12s %6s %12s %6s\n" "" "$jpeg_count JPEGs" "busy" "$png_count PNGs" "busy"
-declare -A side_names=([jobs 1]="zqhost --jobs 1" [jobs 2]="zqhost --jobs 2" [jobs 4]="zqhost --jobs 4"
+declare -A side_names=([one core]="zqhost --jobs 1 --threads 1" [jobs 1]="zqhost --jobs 1" [jobs 2]="zqhost --jobs 2" [jobs 4]="zqhost --jobs 4"
     [jobs 8]="zqhost --jobs 8" [default]="zqhost (default)" [wine]="zqhost.exe under Wine (default)"
     [mogrify]="mogrify -path" [parallel]="GNU parallel + convert")
-for side in "jobs 1" "jobs 2" "jobs 4" "jobs 8" default wine mogrify parallel; do
+for side in "one core" "jobs 1" "jobs 2" "jobs 4" "jobs 8" default wine mogrify parallel; do
     [ -n "${rate[jpg/$side]:-}" ] || continue
     printf "  %-34s %12s %6s %12s %6s\n" "${side_names[$side]}" "${rate[jpg/$side]}" "${busy[jpg/$side]}" \
         "${rate[png/$side]}" "${busy[png/$side]}"
@@ -292,6 +294,11 @@ for format in jpg png; do
     if [ -n "$takes_jobs" ]; then
         ratio_line "$label: default / ($cores x --jobs 1)" \
             "$(awk -v d="${rate[$format/default]}" -v o="${rate[$format/jobs 1]}" -v c="$cores" 'BEGIN { print d / (c * o) }')" \
+            "at least 0.7" "v >= 0.7"
+        # --jobs 1 already encodes each file's bands on every core; one file
+        # on one thread is what the files in parallel multiply.
+        ratio_line "$label: default / ($cores x --jobs 1 --threads 1)" \
+            "$(awk -v d="${rate[$format/default]}" -v o="${rate[$format/one core]}" -v c="$cores" 'BEGIN { print d / (c * o) }')" \
             "at least 0.7" "v >= 0.7"
     fi
     ratio_line "$label: default / GNU parallel + convert" \

@@ -15,6 +15,12 @@ struct ReadAhead {
     size_t row_bytes;
     uint8_t* ring;       // ring_rows rows; row r in slot r % ring_rows
     int32_t ring_rows;
+    // Each side wakes the other only once a batch of rows (or of free slots)
+    // is there: a wake-up per row costs more than the row where waking goes
+    // through the system (Windows' semaphores under the C++ threads).
+    int32_t batch_rows;
+    int reader_waiting;
+    int taker_waiting;
     std::mutex lock;
     std::condition_variable changed;
     int32_t read;        // rows first … read - 1 are in the ring or taken
@@ -30,7 +36,9 @@ static void ReadRows(void* context)
     ReadAhead* ahead = static_cast<ReadAhead*>(context);
     std::unique_lock<std::mutex> hold(ahead->lock);
     while (ahead->read < ahead->height) {
+        ahead->reader_waiting = 1;
         ahead->changed.wait(hold, [ahead] { return ahead->stopping || ahead->read - ahead->taken < ahead->ring_rows; });
+        ahead->reader_waiting = 0;
         if (ahead->stopping) return;
         const int32_t row = ahead->read;
         hold.unlock();
@@ -44,7 +52,9 @@ static void ReadRows(void* context)
         } else {
             ahead->read = row + 1;
         }
-        ahead->changed.notify_all();
+        if (ahead->taker_waiting &&
+            (!ok || ahead->read == ahead->height || ahead->read - ahead->taken >= ahead->batch_rows))
+            ahead->changed.notify_all();
         if (!ok) return;
     }
 }
@@ -65,6 +75,7 @@ int StartReadAhead(const ImageReaderOps* ops, ImageReader* reader, int32_t first
     ahead->height = height;
     ahead->row_bytes = row_bytes;
     ahead->ring_rows = static_cast<int32_t>(rows);
+    ahead->batch_rows = ahead->ring_rows / 8 > 1 ? ahead->ring_rows / 8 : 1;
     ahead->read = first;
     ahead->taken = first;
     ahead->ring = static_cast<uint8_t*>(malloc(static_cast<size_t>(rows) * row_bytes));
@@ -82,7 +93,9 @@ int TakeReadAheadRow(ReadAhead* ahead, uint8_t* samples, char (&why)[kReasonSize
 {
     std::unique_lock<std::mutex> hold(ahead->lock);
     const int32_t row = ahead->taken;
+    ahead->taker_waiting = 1;
     ahead->changed.wait(hold, [ahead, row] { return ahead->read > row || ahead->failed; });
+    ahead->taker_waiting = 0;
     if (ahead->read <= row) {
         memcpy(why, ahead->why, sizeof why);
         return 0;
@@ -92,7 +105,8 @@ int TakeReadAheadRow(ReadAhead* ahead, uint8_t* samples, char (&why)[kReasonSize
     memcpy(samples, ahead->ring + static_cast<size_t>(row % ahead->ring_rows) * ahead->row_bytes, ahead->row_bytes);
     hold.lock();
     ahead->taken = row + 1;
-    ahead->changed.notify_all();
+    if (ahead->reader_waiting && ahead->ring_rows - (ahead->read - ahead->taken) >= ahead->batch_rows)
+        ahead->changed.notify_all();
     return 1;
 }
 

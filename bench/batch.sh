@@ -181,16 +181,12 @@ milliseconds_of() {
 # of it and what it started over its wall time (zqhost.exe, which `wine`
 # hands to a process that is not its child, shows as nearly none).
 batch_run() {
-    local start end
-    rm -rf out
-    mkdir out
-    start=$(date +%s%N)
-    "$@" >>run.log 2>&1 || { echo "batch: failed: $*" >&2; tail -5 run.log >&2; exit 1; }
-    end=$(date +%s%N)
+    local ms
+    ms=$(milliseconds_of "$@") || exit 1
     # Run in a subshell of its own, so that the children's times are the
     # batch's; written by the shell itself (in a pipe it would be another's).
     times >times.txt
-    awk -v ms=$(((end - start) / 1000000)) 'NR == 2 {
+    awk -v ms="$ms" 'NR == 2 {
         split($1, u, /[ms]/); split($2, s, /[ms]/)
         printf "%d %.1f\n", ms, (u[1] * 60 + u[2] + s[1] * 60 + s[2]) / (ms / 1000) }' times.txt
 }

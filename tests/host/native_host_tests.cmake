@@ -36,13 +36,20 @@ set(ZQ_NATIVE_HOST_TEST_CASES
 if(NOT ZQ_SANITIZE)
     list(APPEND ZQ_NATIVE_HOST_TEST_CASES native_streaming)
 endif()
+# A sanitized zqhost does not count what fontconfig itself loses (see the
+# file), nor list the suppressions on stderr, which the tests read.
+set(ZQ_NATIVE_HOST_LSAN "")
+if(ZQ_SANITIZE)
+    set(ZQ_NATIVE_HOST_LSAN
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/host/fontconfig.lsan.supp:print_suppressions=0;")
+endif()
 foreach(case ${ZQ_NATIVE_HOST_TEST_CASES})
     set(name "native.host.${case}")
     add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/host/host_tests.sh ${case})
     set_tests_properties(${name} PROPERTIES
         LABELS native-host
         TIMEOUT 120
-        ENVIRONMENT "ZQ_NATIVE=1;ZQ_SANITIZED=${ZQ_SANITIZE};ZQ_HOSTILE_FILES=$<TARGET_FILE:make-hostile-files>;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch;${ZQ_IMAGE_TOOLS_ENVIRONMENT}")
+        ENVIRONMENT "${ZQ_NATIVE_HOST_LSAN}ZQ_NATIVE=1;ZQ_SANITIZED=${ZQ_SANITIZE};ZQ_HOSTILE_FILES=$<TARGET_FILE:make-hostile-files>;ZQHOST=$<TARGET_FILE:zqhost_native>;ZQ_PLUGIN_DIR=$<TARGET_FILE_DIR:zq_mesh_shared>;ZQ_STUB_PLUGIN=$<TARGET_FILE:zqhost_native_stub>;ZQ_SCRIPTED_PLUGIN=$<TARGET_FILE:zqhost_native_scripted>;ZQ_BUILD_DIR=${CMAKE_BINARY_DIR};ZQ_SCRATCH=${CMAKE_BINARY_DIR}/tests/host/scratch;${ZQ_IMAGE_TOOLS_ENVIRONMENT}")
 endforeach()
 
 # The bash completion over the native zqhost.

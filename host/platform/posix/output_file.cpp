@@ -78,6 +78,19 @@ static void DropPendingOutput(const char* path)
     }
 }
 
+// Makes the temporary file named by output->temporary_path's template and
+// notes it for removal on an interrupt, both under the interrupt lock, so
+// that no interrupt comes between them. The descriptor, or -1 with *error.
+static int MakePendingTemporary(OutputFile* output, int* error)
+{
+    HoldInterrupts();
+    int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
+    *error = errno;
+    if (descriptor >= 0) AddPendingOutput(output->temporary_path);
+    ReleaseInterrupts();
+    return descriptor;
+}
+
 // The file a new output gets: readable and writable as the umask allows.
 static mode_t NewFileMode()
 {
@@ -140,11 +153,8 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
     }
     memcpy(output->temporary_path, path, folder_length);
     memcpy(output->temporary_path + folder_length, kTemporaryName, sizeof kTemporaryName);
-    HoldInterrupts();
-    int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
-    int error = errno;
-    if (descriptor >= 0) AddPendingOutput(output->temporary_path);
-    ReleaseInterrupts();
+    int error = 0;
+    int descriptor = MakePendingTemporary(output, &error);
     if (descriptor < 0) {
         SetReason(why, "%s", error == ENOENT || error == ENOTDIR ? "its folder does not exist"
                                                                  : DescribeSystemError(static_cast<unsigned long>(error)));
@@ -172,11 +182,8 @@ int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize])
     // A reader that goes away makes the copy fail with a message, rather
     // than end the program before it has removed its temporary file.
     signal(SIGPIPE, SIG_IGN);
-    HoldInterrupts();
-    int descriptor = mkstemps(output->temporary_path, kTemporarySuffixLength);
-    int error = errno;
-    if (descriptor >= 0) AddPendingOutput(output->temporary_path);
-    ReleaseInterrupts();
+    int error = 0;
+    int descriptor = MakePendingTemporary(output, &error);
     if (descriptor < 0) {
         output->temporary_path[0] = '\0';
         return SetReason(why, "cannot make a temporary file in '%s': %s", folder,

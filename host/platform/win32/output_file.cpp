@@ -47,6 +47,19 @@ static void DropPendingOutput(OutputFile* output)
         if (pending == output) pending = nullptr;
 }
 
+// Makes a temporary file in folder and notes it for removal on an
+// interrupt, both under the interrupt lock, so that no interrupt comes
+// between them. 0 with *error when it cannot be made.
+static int MakePendingTemporary(const char* folder, OutputFile* output, DWORD* error)
+{
+    HoldInterrupts();
+    int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
+    *error = GetLastError();
+    if (made) AddPendingOutput(output);
+    ReleaseInterrupts();
+    return made;
+}
+
 int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSize])
 {
     memset(output, 0, sizeof *output);
@@ -66,11 +79,8 @@ int BeginOutputFile(const char* path, OutputFile* output, char (&why)[kReasonSiz
     size_t folder_length = static_cast<size_t>(file_part - output->final_path);
     memcpy(folder, output->final_path, folder_length);
     folder[folder_length] = '\0';
-    HoldInterrupts();
-    int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
-    DWORD error = GetLastError();
-    if (made) AddPendingOutput(output);
-    ReleaseInterrupts();
+    DWORD error = 0;
+    int made = MakePendingTemporary(folder, output, &error);
     if (!made) {
         SetReason(why, "%s",
                   error == ERROR_DIRECTORY || error == ERROR_PATH_NOT_FOUND ? "its folder does not exist"
@@ -93,11 +103,8 @@ int BeginStandardOutput(OutputFile* output, char (&why)[kReasonSize])
     DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length >= sizeof folder) return SetReason(why, "cannot find the temporary folder");
     snprintf(output->final_path, sizeof output->final_path, "-");
-    HoldInterrupts();
-    int made = GetTempFileNameA(folder, "zqh", 0, output->temporary_path) != 0;
-    DWORD error = GetLastError();
-    if (made) AddPendingOutput(output);
-    ReleaseInterrupts();
+    DWORD error = 0;
+    int made = MakePendingTemporary(folder, output, &error);
     if (!made) {
         output->temporary_path[0] = '\0';
         return SetReason(why, "cannot make a temporary file in '%s': %s", folder, DescribeSystemError(error));

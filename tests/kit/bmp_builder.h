@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -66,6 +67,19 @@ std::vector<uint32_t> PixelsOf(int32_t width, int32_t height, PixelOf pixel_of)
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(pixel_of(x, y)));
     return pixels;
+}
+
+// A 24-bit pattern from rows of '#' (ink: blue 0, red and green set, so only
+// the blue byte can make it ink) and '.' (paper: blue 1), the top row first.
+inline BmpPicture PatternFromText(const std::vector<std::string>& rows)
+{
+    BmpPicture picture;
+    picture.width = static_cast<int32_t>(rows[0].size());
+    picture.height = static_cast<int32_t>(rows.size());
+    picture.bits = 24;
+    picture.pixels = PixelsOf(picture.width, picture.height,
+                              [&](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0xFFFF00u : 0x000001u; });
+    return picture;
 }
 
 inline void PutLe(Bytes& file, size_t at, int bytes, uint32_t value)

@@ -28,18 +28,7 @@ struct FilterRun : ::testing::Test {
     }
 };
 
-// A 24-bit pattern from rows of '#' (ink: blue 0, red and green set, so only
-// the blue byte can make it ink) and '.' (paper: blue 1).
-kit::BmpPicture PatternFromText(const std::vector<std::string>& rows)
-{
-    kit::BmpPicture picture;
-    picture.width = static_cast<int32_t>(rows[0].size());
-    picture.height = static_cast<int32_t>(rows.size());
-    picture.bits = 24;
-    picture.pixels = kit::PixelsOf(picture.width, picture.height,
-                                   [&](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0xFFFF00u : 0x000001u; });
-    return picture;
-}
+using kit::PatternFromText;
 
 // Pure yellow and black (blue 0) are ink; pure blue and white with a blue of
 // 254 are not.

@@ -59,16 +59,10 @@ struct FilterBandsRun : ::testing::Test {
         settings = MakeScratchDir("settings");
     }
 
-    // A 24-bit pattern from rows of '#' (ink) and '.' (paper), as the settings' pattern.
+    // A pattern from rows of '#' (ink) and '.' (paper), as the settings' pattern.
     void UsePattern(const std::vector<std::string>& rows)
     {
-        kit::BmpPicture picture;
-        picture.width = static_cast<int32_t>(rows[0].size());
-        picture.height = static_cast<int32_t>(rows.size());
-        picture.bits = 24;
-        picture.pixels = kit::PixelsOf(picture.width, picture.height,
-                                       [&](int32_t x, int32_t y) { return rows[y][x] == '#' ? 0x000000u : 0xFFFFFFu; });
-        WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(picture));
+        WriteFileBytes(module + "zq_mesh/p.bmp", kit::BmpBytes(kit::PatternFromText(rows)));
         WriteSettings(settings, 10, 20, 30, "p.bmp");
     }
 

@@ -17,6 +17,15 @@ struct Color {
     int32_t blue;
 };
 
+void ExpectParsed(const Color& c)
+{
+    int32_t red = -1, green = -1, blue = -1;
+    ASSERT_TRUE(ParseColor(c.text, &red, &green, &blue)) << c.text;
+    EXPECT_EQ(c.red, red) << c.text;
+    EXPECT_EQ(c.green, green) << c.text;
+    EXPECT_EQ(c.blue, blue) << c.text;
+}
+
 TEST(HostColors, TheFormsGiveTheirComponents)
 {
     const Color cases[] = {
@@ -32,13 +41,7 @@ TEST(HostColors, TheFormsGiveTheirComponents)
         {"Red", 255, 0, 0},           // 10: names in any case
         {"DarkOrange", 255, 140, 0},
     };
-    for (const Color& c : cases) {
-        int32_t red = -1, green = -1, blue = -1;
-        ASSERT_TRUE(ParseColor(c.text, &red, &green, &blue)) << c.text;
-        EXPECT_EQ(c.red, red) << c.text;
-        EXPECT_EQ(c.green, green) << c.text;
-        EXPECT_EQ(c.blue, blue) << c.text;
-    }
+    for (const Color& c : cases) ExpectParsed(c);
 }
 
 TEST(HostColors, OtherTextIsRefused)
@@ -76,13 +79,7 @@ TEST(HostColors, NamesHaveTheValuesCssPublishes)
         {"teal", 0, 128, 128},             {"tomato", 255, 99, 71},        {"white", 255, 255, 255},
         {"whitesmoke", 245, 245, 245},     {"yellow", 255, 255, 0},        {"yellowgreen", 154, 205, 50},
     };
-    for (const Color& c : published) {
-        int32_t red = -1, green = -1, blue = -1;
-        ASSERT_TRUE(ParseColor(c.text, &red, &green, &blue)) << c.text;
-        EXPECT_EQ(c.red, red) << c.text;
-        EXPECT_EQ(c.green, green) << c.text;
-        EXPECT_EQ(c.blue, blue) << c.text;
-    }
+    for (const Color& c : published) ExpectParsed(c);
 }
 
 TEST(HostColors, TheTableHoldsEachOfThe148NamesOnceAndFindsThemAll)

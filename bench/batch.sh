@@ -115,13 +115,8 @@ if [ ! -e "$single" ]; then
     mv "$single.tmp" "$single"
 fi
 
-free_kib_of() { df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
-parent=${ZQ_BENCH_DIR:-}
-if [ -z "$parent" ]; then
-    parent="$native_build"
-    free_kib=$(free_kib_of /dev/shm)
-    [ -n "$free_kib" ] && [ "$free_kib" -gt 4000000 ] && parent=/dev/shm
-fi
+. "$here/bench/work_folder.sh"
+parent=$(bench_parent_folder "$native_build" 4000000)
 work=$(mktemp -d "$parent/zq_batch_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"

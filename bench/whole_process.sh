@@ -46,15 +46,10 @@ for needed in "$zqhost" "$native_zqhost" "$pattern_file" "$sample" "$magick" "$c
 done
 command -v wine >/dev/null || { echo "whole_process: run it inside scripts/with-wine" >&2; exit 1; }
 
-free_kib_of() { df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print $4 }'; }
+. "$here/bench/work_folder.sh"
 
 # About 2 GB of files for the 8192 x 8192 pairs: the input twice, the outputs.
-parent=${ZQ_BENCH_DIR:-}
-if [ -z "$parent" ]; then
-    parent="$build"
-    free_kib=$(free_kib_of /dev/shm)
-    [ -n "$free_kib" ] && [ "$free_kib" -gt 3000000 ] && parent=/dev/shm
-fi
+parent=$(bench_parent_folder "$build" 3000000)
 work=$(mktemp -d "$parent/zq_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
